@@ -1,0 +1,184 @@
+#include "sdktool.h"
+
+#include <png.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return home;
+  }
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd pw = {};
+  struct passwd* found = nullptr;
+  while (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == ERANGE &&
+         buf.size() < (1u << 20)) {
+    buf.resize(buf.size() * 2);
+  }
+  return (found != nullptr && found->pw_dir != nullptr) ? found->pw_dir : "";
+}
+
+// Byte offsets of the colour channels within a pixel; alpha is always last.
+struct ChannelOrder {
+  int r;
+  int g;
+  int b;
+};
+constexpr ChannelOrder kBgra = {2, 1, 0};
+constexpr ChannelOrder kRgba = {0, 1, 2};
+
+// Premultiplied to straight alpha, rounded to nearest.
+unsigned char Unpremultiply(unsigned int c, unsigned int a) {
+  const unsigned int v = (c * 255 + a / 2) / a;
+  return static_cast<unsigned char>(v > 255 ? 255 : v);
+}
+
+// One row of premultiplied pixels in the given order to straight R,G,B,A.
+void ConvertRow(const unsigned char* src, unsigned char* dst, size_t width, ChannelOrder order) {
+  for (size_t x = 0; x < width; ++x, src += 4, dst += 4) {
+    const unsigned int a = src[3];
+    if (a == 0) {
+      dst[0] = dst[1] = dst[2] = dst[3] = 0;
+      continue;
+    }
+    dst[0] = Unpremultiply(src[order.r], a);
+    dst[1] = Unpremultiply(src[order.g], a);
+    dst[2] = Unpremultiply(src[order.b], a);
+    dst[3] = static_cast<unsigned char>(a);
+  }
+}
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngWrite(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    stored = false;
+  }
+  if (!stored) {
+    png_error(png, "out of memory");
+  }
+}
+
+void PngFlush(png_structp) {}
+
+// libpng reports errors by a long jump back into the frame of the setjmp, so
+// these two frames hold nothing that needs destroying; the buffers are the caller's.
+bool WriteHeader(png_structp png, png_infop info, int width, int height) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  return true;
+}
+
+bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int width, int height,
+               ChannelOrder order, unsigned char* row) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    ConvertRow(data + static_cast<size_t>(y) * rowBytes, row, static_cast<size_t>(width), order);
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+// Header first, so that sizes libpng refuses never get a row buffer.
+bool Encode(png_structp png, png_infop info, const unsigned char* data, int width, int height,
+            ChannelOrder order, size_t rowBytes) {
+  if (!WriteHeader(png, info, width, height)) {
+    return false;
+  }
+  std::vector<unsigned char> row;
+  try {
+    row.resize(rowBytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return WriteRows(png, info, data, width, height, order, row.data());
+}
+
+std::string Base64(const std::vector<unsigned char>& in) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    const unsigned int v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  const size_t rest = in.size() - i;
+  if (rest > 0) {
+    const unsigned int v = (in[i] << 16) | (rest > 1 ? in[i + 1] << 8 : 0);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::string PixelsToPngText(const unsigned char* data, int width, int height, ChannelOrder order) {
+  if (data == nullptr || width <= 0 || height <= 0) {
+    return {};
+  }
+  size_t rowBytes = 0;
+  size_t total = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(width), size_t{4}, &rowBytes) ||
+      __builtin_mul_overflow(rowBytes, static_cast<size_t>(height), &total)) {
+    return {};
+  }
+  std::vector<unsigned char> png;
+  png_structp writer =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (writer == nullptr) {
+    return {};
+  }
+  png_infop info = png_create_info_struct(writer);
+  if (info == nullptr) {
+    png_destroy_write_struct(&writer, nullptr);
+    return {};
+  }
+  png_set_write_fn(writer, &png, PngWrite, PngFlush);
+  const bool encoded = Encode(writer, info, data, width, height, order, rowBytes);
+  png_destroy_write_struct(&writer, &info);
+  return encoded ? Base64(png) : std::string();
+}
+
+}  // namespace
+
+std::string getDocPath() { return HomeFolder() + "/.tavrortc/pmrtc/electron"; }
+
+// The byte count is not used: the buffer is taken to hold height rows of width pixels.
+std::string argb2Image(const unsigned char* data, size_t, int width, int height) {
+  return PixelsToPngText(data, width, height, kBgra);
+}
+
+std::string rgba2Image(const unsigned char* data, size_t, int width, int height) {
+  return PixelsToPngText(data, width, height, kRgba);
+}

@@ -1,0 +1,13 @@
+// Default log folder and PNG text of 32-bit pixel buffers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// HOME/.tavrortc/pmrtc/electron (HOME from the environment, else the password database).
+std::string getDocPath();
+
+// Pixels B,G,R,A (argb2Image) or R,G,B,A (rgba2Image), premultiplied alpha,
+// rows packed; answers one line of base64 PNG, or "" when nothing can be made.
+std::string argb2Image(const unsigned char* data, size_t size, int width, int height);
+std::string rgba2Image(const unsigned char* data, size_t size, int width, int height);
