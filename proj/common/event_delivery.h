@@ -1,0 +1,54 @@
+// Queued event closures and the thread-safe function that carries them to the
+// main thread.
+#pragma once
+
+#include <napi.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+// Owns copies of one event's data; run once on the main thread, or destroyed
+// unrun when the post fails or the environment goes away first.
+class EventClosure {
+ public:
+  virtual ~EventClosure() = default;
+  virtual void Run(Napi::Env env, Napi::Function callback) = 0;
+};
+
+template <class F>
+class LambdaClosure final : public EventClosure {
+ public:
+  explicit LambdaClosure(F&& f) : m_f(std::move(f)) {}
+  void Run(Napi::Env env, Napi::Function callback) override { m_f(env, callback); }
+
+ private:
+  F m_f;
+};
+
+template <class F>
+std::unique_ptr<EventClosure> makeClosure(F&& f) {
+  return std::make_unique<LambdaClosure<std::decay_t<F>>>(std::forward<F>(f));
+}
+
+// One thread-safe function over an application callback. Replacing it keeps the
+// old one alive (never released), so closures already queued there still arrive.
+class EventChannel {
+ public:
+  // Creates the thread-safe function named resourceName over callback. On failure
+  // a JavaScript error is pending and the channel has no function.
+  void Create(Napi::Env env, Napi::Value callback, const char* resourceName);
+  bool HasFunction() const { return m_handle.load() != nullptr; }
+
+  // Queues the closure in blocking mode on the unbounded queue. A failed post, or
+  // no function at all (napi_invalid_arg), destroys the closure at once.
+  napi_status Post(std::unique_ptr<EventClosure> closure) const;
+
+  template <class F>
+  napi_status PostFn(F&& f) const {
+    return Post(makeClosure(std::forward<F>(f)));
+  }
+
+ private:
+  std::atomic<napi_threadsafe_function> m_handle{nullptr};
+};

@@ -1,0 +1,29 @@
+// The engine interface and the free functions that create and destroy it.
+#pragma once
+
+#include "IRTCVideoEventHandler.h"
+#include "IVideoFrame.h"
+#include "rtc_defines.h"
+
+namespace tavrortc {
+
+class IRTCRoom;
+
+class PELMORA_RTC_API IRTCVideo {
+ public:
+  virtual int registerVideoFrameObserver(IVideoFrameObserver* observer) = 0;
+  virtual int registerAudioFrameObserver(IAudioFrameObserver* observer) = 0;
+
+ protected:
+  virtual ~IRTCVideo();
+};
+
+// Answers the engine, or null on failure (an empty app id fails).
+PELMORA_RTC_API IRTCVideo* createRTCVideo(const char* app_id, IRTCVideoEventHandler* handler,
+                                          const char* parameters);
+// Destroys the engine; no listener is called once it returns.
+PELMORA_RTC_API void destroyRTCVideo();
+PELMORA_RTC_API const char* getSDKVersion();
+PELMORA_RTC_API const char* getErrorDescription(int code);
+
+}  // namespace tavrortc

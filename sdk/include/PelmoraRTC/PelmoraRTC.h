@@ -1,0 +1,7 @@
+// Umbrella header of the engine SDK.
+#pragma once
+
+#include "IRTCVideo.h"
+#include "IRTCVideoEventHandler.h"
+#include "IVideoFrame.h"
+#include "rtc_defines.h"

@@ -1,0 +1,98 @@
+// The stand-in engine's inner state: journal, scripted answers, threads and
+// the simulations that run while an engine exists.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PelmoraRTC/PelmoraRTC.h"
+
+namespace standin {
+
+using json = nlohmann::json;
+
+// A text argument as the journal keeps it: null stays null.
+inline json text(const char* s) { return s ? json(std::string(s)) : json(nullptr); }
+inline json bytes(const uint8_t* p, int n) {
+  json a = json::array();
+  for (int i = 0; p && i < n; ++i) a.push_back(p[i]);
+  return a;
+}
+
+// Journal of every operation the module calls, with deep copies of its arguments.
+PELMORA_RTC_API void journalRecord(const std::string& op, json args);
+PELMORA_RTC_API std::string journalDump();
+PELMORA_RTC_API void journalClear();
+
+// Scripted answers by operation name; a script stays until cleared.
+PELMORA_RTC_API void scriptSet(const std::string& op, const std::string& json_value);
+PELMORA_RTC_API void scriptClear();
+PELMORA_RTC_API bool scriptGet(const std::string& op, json* out);
+// The scripted int of op, or fallback.
+PELMORA_RTC_API int scriptInt(const std::string& op, int fallback);
+PELMORA_RTC_API int64_t scriptInt64(const std::string& op, int64_t fallback);
+// True when op is scripted to answer null.
+PELMORA_RTC_API bool scriptNull(const std::string& op);
+
+struct Listeners {
+  tavrortc::IRTCVideoEventHandler* handler = nullptr;
+  tavrortc::IVideoFrameObserver* video = nullptr;
+  tavrortc::IAudioFrameObserver* audio = nullptr;
+};
+using Task = std::function<void(const Listeners&)>;
+
+class StandInVideo;
+
+// A simulation starts with every engine and runs on threads it spawns there.
+using SimStart = void (*)(StandInVideo& engine);
+struct PELMORA_RTC_API SimRegistration {
+  SimRegistration(const char* name, SimStart start);
+};
+
+class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
+ public:
+  StandInVideo(tavrortc::IRTCVideoEventHandler* handler, json params);
+  ~StandInVideo() override;
+
+  int registerVideoFrameObserver(tavrortc::IVideoFrameObserver* observer) override;
+  int registerAudioFrameObserver(tavrortc::IAudioFrameObserver* observer) override;
+
+  void setHandler(tavrortc::IRTCVideoEventHandler* handler);
+  Listeners listeners();
+  const json& params() const { return m_params; }
+
+  // Runs body on a thread of the engine's own, joined by shutdown().
+  void spawn(std::function<void()> body);
+  // Sleeps up to ms; false once the engine is shutting down.
+  bool sleepFor(int ms);
+  bool stopping() const { return m_stopping.load(); }
+  void runDuringShutdown(Task task);
+  // Runs the tasks queued for shutdown, stops and joins every thread.
+  void shutdown();
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  Listeners m_listeners;
+  json m_params;
+  std::atomic<bool> m_stopping{false};
+  std::vector<std::thread> m_threads;
+  std::vector<Task> m_shutdownTasks;
+};
+
+// The live engine, or null. Only the main thread creates and destroys it.
+PELMORA_RTC_API StandInVideo* currentEngine();
+
+// Runs task on `threads` fresh stand-in threads, `repeat` times each, and
+// returns when all are done. False when there is no engine.
+PELMORA_RTC_API bool driverFire(const Task& task, int threads, int repeat);
+// Queues task to run on a stand-in thread while destroyRTCVideo() runs.
+PELMORA_RTC_API bool driverFireDuringDestroy(Task task);
+
+}  // namespace standin

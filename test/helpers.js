@@ -1,0 +1,142 @@
+'use strict';
+// Shared test support: the module and the driver from the chosen build folder,
+// event queues, log files and the stand-in's journal.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const root = path.join(__dirname, '..');
+const buildDir = path.resolve(root, process.env.PMRTC_BUILD_DIR || 'build', 'Release');
+
+const sdk = require(path.join(buildDir, 'pelmora_meeting_sdk.node'));
+const rawDriver = require(path.join(buildDir, 'pmrtc_driver.node'));
+
+// The driver with JSON in and out.
+const driver = {
+  raw: rawDriver,
+  fire: (op, args = [], options = {}) => rawDriver.fire(op, args, options),
+  fireDuringDestroy: (op, args = []) => rawDriver.fireDuringDestroy(op, args),
+  journal: () => JSON.parse(rawDriver.journalText()),
+  clearJournal: () => rawDriver.clearJournal(),
+  // Journal entries of one operation.
+  calls: (op) => JSON.parse(rawDriver.journalText()).filter((e) => e.op === op),
+  script: (op, value) => rawDriver.scriptText(op, JSON.stringify(value)),
+  clearScripts: () => rawDriver.clearScripts(),
+  engineAlive: () => rawDriver.engineAlive(),
+};
+
+// Collects the events a callback receives; next() waits for one.
+class EventQueue {
+  constructor() {
+    this.events = [];
+    this.waiters = [];
+    this.callback = (event) => {
+      this.events.push(event);
+      this.waiters = this.waiters.filter((w) => !w.match(event) || (w.resolve(event), false));
+    };
+  }
+
+  // The first event of type (or matching a predicate) not yet taken, waiting for it.
+  next(type, timeoutMs = 3000) {
+    const match = typeof type === 'function' ? type : (e) => e.Type === type;
+    const i = this.events.findIndex(match);
+    if (i >= 0) return Promise.resolve(this.events.splice(i, 1)[0]);
+    return new Promise((resolve, reject) => {
+      const waiter = {
+        match,
+        resolve: (e) => {
+          clearTimeout(timer);
+          this.events.splice(this.events.indexOf(e), 1);
+          resolve(e);
+        },
+      };
+      const timer = setTimeout(() => {
+        this.waiters = this.waiters.filter((w) => w !== waiter);
+        reject(new Error(`no ${typeof type === 'string' ? type : 'matching'} event in ${timeoutMs} ms`));
+      }, timeoutMs);
+      this.waiters.push(waiter);
+    });
+  }
+
+  // Waits until count events of type arrived (without taking them).
+  async count(type, count, timeoutMs = 5000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const n = this.events.filter((e) => e.Type === type).length;
+      if (n >= count) return n;
+      if (Date.now() > end) throw new Error(`${n} of ${count} ${type} events`);
+      await tick(5);
+    }
+  }
+
+  take(type) {
+    const taken = this.events.filter((e) => e.Type === type);
+    this.events = this.events.filter((e) => e.Type !== type);
+    return taken;
+  }
+}
+
+const tick = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Lets queued deliveries run.
+const drain = async (ms = 30) => {
+  await tick(ms);
+  await new Promise((resolve) => setImmediate(resolve));
+};
+
+function tempDir(name = 'pmrtc') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
+}
+
+// The lines of the newest log file in dir.
+function logLines(dir) {
+  const files = fs.readdirSync(dir).filter((f) => f.endsWith('-node.log')).sort();
+  if (files.length === 0) return [];
+  const text = fs.readFileSync(path.join(dir, files[files.length - 1]), 'utf8');
+  return text.split('\n').filter((l) => l.length > 0);
+}
+
+// The messages of log lines, without time, level and thread prefix.
+const PREFIX = /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3} \[([EWIDV])\] \[tid: (\d+)\] /;
+function logMessages(dir) {
+  return logLines(dir).map((l) => {
+    const m = PREFIX.exec(l);
+    return m ? l.slice(m[0].length) : l;
+  });
+}
+
+// A created engine with its own log folder and an event queue.
+function createEngine(params = {}, appId = 'test-app') {
+  const dir = tempDir();
+  const events = new EventQueue();
+  const video = new sdk.pmRTCVideo();
+  const ret = video.createRTCVideo(appId, dir, events.callback, JSON.stringify(params));
+  if (ret !== 0) throw new Error(`createRTCVideo answered ${ret}`);
+  return { video, events, dir, log: () => logMessages(dir) };
+}
+
+// Index of the first message matching each pattern, in order; -1 when one is missing.
+function inOrder(messages, patterns) {
+  let at = -1;
+  for (const p of patterns) {
+    const i = messages.findIndex((m, k) => k > at && (p instanceof RegExp ? p.test(m) : m === p));
+    if (i < 0) return -1;
+    at = i;
+  }
+  return at;
+}
+
+module.exports = {
+  sdk,
+  driver,
+  buildDir,
+  EventQueue,
+  tick,
+  drain,
+  tempDir,
+  logLines,
+  logMessages,
+  createEngine,
+  inOrder,
+  PREFIX,
+};
