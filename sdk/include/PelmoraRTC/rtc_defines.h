@@ -1,6 +1,7 @@
 // Records and enumerations of the engine's events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(PELMORA_RTC_BUILD)
@@ -139,6 +140,11 @@ struct RemoteAudioPropertiesInfo {
 static_assert(sizeof(AudioPropertiesInfo) == 1040, "record layout");
 static_assert(sizeof(LocalAudioPropertiesInfo) == 1044, "record layout");
 static_assert(sizeof(RemoteAudioPropertiesInfo) == 1064, "record layout");
+static_assert(offsetof(AudioPropertiesInfo, spectrum) == 8 &&
+                  offsetof(AudioPropertiesInfo, vad) == 1036 &&
+                  offsetof(LocalAudioPropertiesInfo, audio_properties_info) == 4 &&
+                  offsetof(RemoteAudioPropertiesInfo, audio_properties_info) == 24,
+              "record layout");
 
 struct RecordingInfo {
   const char* file_path = nullptr;
