@@ -23,7 +23,8 @@ function assertEvent(actual, expected, where) {
   order(actual, expected, 'event');
 }
 
-const describe = (a) => (typeof a === 'bigint' ? `${a}n` : JSON.stringify(a, (k, v) => (typeof v === 'bigint' ? `${v}n` : v)));
+// A readable argument list for failure messages.
+const show = (a) => (typeof a === 'bigint' ? `${a}n` : JSON.stringify(a, (k, v) => (typeof v === 'bigint' ? `${v}n` : v)));
 
 // Fires op and answers the next event of type.
 async function fireAndTake(op, args, type) {
@@ -132,7 +133,7 @@ const cases = [
 
 test('each operation delivers its event object', async () => {
   for (const [op, args, type, object] of cases) {
-    const where = `${op}(${args.map(describe).join(', ')})`;
+    const where = `${op}(${args.map(show).join(', ')})`;
     const event = await fireAndTake(op, args, type);
     assertEvent(event, object === undefined ? { Type: type } : { Type: type, Object: object }, where);
     if (object === undefined) assert.ok(!('Object' in event), `${where}: no Object key`);
