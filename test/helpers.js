@@ -126,6 +126,26 @@ function inOrder(messages, patterns) {
   return at;
 }
 
+// Runs code in a fresh node process (--expose-gc) with this process's build
+// folder and sanitizer settings; code may use `h` (these helpers) and
+// `collect()` (forced collections until finalizers ran). Answers spawnSync's result.
+function runNode(code, { timeout = 30000 } = {}) {
+  const prelude =
+    `const h = require(${JSON.stringify(__filename)});` +
+    'const collect = async () => { for (let i = 0; i < 4; i++) {' +
+    ' global.gc(); await new Promise((r) => setImmediate(r)); } };';
+  const env = { ...process.env };
+  delete env.NODE_TEST_CONTEXT;
+  const body =
+    `${prelude}\n(async () => {\n${code}\n})().then(() => process.exit(0),` +
+    ' (e) => { console.error(e); process.exit(1); });';
+  return require('child_process').spawnSync(process.execPath, ['--expose-gc', '-e', body], {
+    env,
+    encoding: 'utf8',
+    timeout,
+  });
+}
+
 module.exports = {
   sdk,
   driver,
@@ -139,4 +159,5 @@ module.exports = {
   createEngine,
   inOrder,
   PREFIX,
+  runNode,
 };

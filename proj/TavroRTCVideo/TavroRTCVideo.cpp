@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -37,12 +38,18 @@ TavroRTCVideo::~TavroRTCVideo() {
   if (single == this) single = nullptr;
 }
 
+// Engine objects handed to the SDK as listeners since its engine was last
+// destroyed. The SDK engine is process-wide, so any destroy releases them all.
+static std::vector<TavroRTCVideo*> s_heldListeners;
+
 void TavroRTCVideo::holdSelf(bool hold) {
   if (hold == m_bSelfHeld) return;
   if (hold) {
     Ref();
+    s_heldListeners.push_back(this);
   } else {
     Unref();
+    s_heldListeners.erase(std::find(s_heldListeners.begin(), s_heldListeners.end(), this));
   }
   m_bSelfHeld = hold;
 }
@@ -80,8 +87,8 @@ Napi::Value TavroRTCVideo::createRTCVideo(const Napi::CallbackInfo& info) {
     std::string params = info[3].As<Napi::String>().Utf8Value();
     m_pRtcVideo = tavrortc::createRTCVideo(appId.c_str(), this, params.c_str());
     if (m_pRtcVideo == nullptr) {
+      // Kept held: an SDK engine that took this object earlier may still call it.
       LOG_HERE("CreateTavroRTCVideo failed");
-      holdSelf(false);
     } else {
       // The SDK now calls this object's listeners: keep it from collection.
       holdSelf(true);
@@ -123,7 +130,8 @@ Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
     m_pRtcVideo = nullptr;
     OMLog::CloseDstFile();
     LOG_HERE("after CloseDstFile");
-    holdSelf(false);
+    // The SDK engine is gone for every object it was given to.
+    while (!s_heldListeners.empty()) s_heldListeners.back()->holdSelf(false);
     ret = 0;
   }
   LOG_EXIT_RET(ret);

@@ -1,0 +1,92 @@
+'use strict';
+// Garbage collection of engine objects, each case in a fresh process whose
+// standard output shows when a native object is destroyed.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { runNode } = require('./helpers');
+
+const DESTRUCTURE = 'TavroRTCVideo destructure';
+
+// Counts the onWarning events of every engine created with create(video, expectedAnswer).
+const PRELUDE = `
+  let events = 0;
+  const count = (e) => e.Type === 'onWarning' && events++;
+  const create = (video, want) => {
+    const ret = video.createRTCVideo('app', h.tempDir(), count, '{}');
+    if (ret !== want) throw new Error('createRTCVideo answered ' + ret);
+  };
+`;
+
+// Runs code in a child; answers its standard output as lines.
+function child(code) {
+  const run = runNode(PRELUDE + code);
+  assert.ok(
+    run.status === 0,
+    `child ended with ${run.status ?? run.signal}\n${run.stdout}\n${run.stderr}`,
+  );
+  return run.stdout.split('\n').filter((l) => l.length > 0);
+}
+
+test('objects without an SDK engine are collected and print the destructure line', () => {
+  const out = child(`
+    (() => {
+      new h.sdk.pmRTCVideo();
+      if (new h.sdk.pmRTCVideo().createRTCVideo(1, '', () => {}, '') !== -1) throw new Error();
+      h.driver.script('createRTCVideo', null);
+      create(new h.sdk.pmRTCVideo(), -1);
+      h.driver.clearScripts();
+    })();
+    await collect();
+    console.log('collected');
+  `);
+  assert.deepEqual(out, [DESTRUCTURE, DESTRUCTURE, DESTRUCTURE, 'collected']);
+});
+
+// The SDK calls the object's listeners, so it must outlive its JavaScript
+// object until destroyRTCVideo; then it is collected like any other.
+test('an object with an SDK engine is kept until destroyRTCVideo', () => {
+  const out = child(`
+    const weak = (() => {
+      const video = new h.sdk.pmRTCVideo();
+      create(video, 0);
+      return new WeakRef(video);
+    })();
+    await collect();
+    h.driver.fire('onWarning', [7], { threads: 4, repeat: 25 });
+    await h.drain(100);
+    await collect();
+    console.log('events ' + events);
+    console.log('destroy ' + weak.deref().destroyRTCVideo());
+    await collect();
+    console.log('alive ' + (weak.deref() !== undefined));
+  `);
+  assert.deepEqual(out, ['events 100', 'destroy 0', DESTRUCTURE, 'alive false']);
+});
+
+// A failed create forgets the engine in the object, but the SDK engine that
+// took the object as its listener lives on and calls it; any destroy of that
+// engine releases every object it was given.
+test('a failed later create keeps the object while the SDK engine lives', () => {
+  const out = child(`
+    (() => {
+      const video = new h.sdk.pmRTCVideo();
+      create(video, 0);
+      h.driver.script('createRTCVideo', null);
+      create(video, -1);
+      h.driver.clearScripts();
+      if (video.destroyRTCVideo() !== -1) throw new Error('destroy');
+    })();
+    await collect();
+    h.driver.fire('onWarning', [1], { threads: 2, repeat: 5 });
+    await h.drain(100);
+    console.log('events ' + events);
+    (() => {
+      const other = new h.sdk.pmRTCVideo();
+      create(other, 0);
+      console.log('destroy ' + other.destroyRTCVideo());
+    })();
+    await collect();
+    console.log('engine ' + h.driver.engineAlive());
+  `);
+  assert.deepEqual(out, ['events 10', 'destroy 0', DESTRUCTURE, DESTRUCTURE, 'engine false']);
+});
