@@ -205,6 +205,14 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
  private:
   // The destroying warning, named after the calling operation.
   void warnIfDestroying(const char* func, int line) const;
+  // The destroying warning naming func, then the post; answers the post's status.
+  napi_status postEvent(const char* func, std::unique_ptr<EventClosure> closure) const;
+  // Whole bodies of events that differ only by their name, func.
+  void postUserCapture(const char* func, const char* room_id, const char* user_id) const;
+  void postRemoteState(const char* func, const tavrortc::RemoteStreamKey& key, uint32_t state,
+                       uint32_t reason) const;
+  void postFirstFrameState(const char* func, const char* room_id, const tavrortc::RtcUser& user,
+                           uint32_t state) const;
   // Holds the JavaScript object while an SDK engine exists.
   void holdSelf(bool hold);
   bool m_bSelfHeld = false;

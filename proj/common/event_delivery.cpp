@@ -7,6 +7,11 @@ void CallEventClosure(Napi::Env env, Napi::Function callback, std::nullptr_t*,
   std::unique_ptr<EventClosure> owned(closure);
   if (env == nullptr || !owned) return;  // teardown: destroy without running
   owned->Run(env, callback);
+  // An exception the callback left pending is the host's uncaught exception;
+  // left to the host it would only be a deprecation warning on this version.
+  if (env.IsExceptionPending()) {
+    napi_fatal_exception(env, env.GetAndClearPendingException().Value());
+  }
 }
 
 using EventTsfn = Napi::TypedThreadSafeFunction<std::nullptr_t, EventClosure, CallEventClosure>;

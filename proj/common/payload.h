@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "OMLog.h"
 #include "PelmoraRTC/PelmoraRTC.h"
+#include "event_delivery.h"
 
 // Owned copy of a text argument: null becomes "".
 inline std::string ownText(const char* s) { return s ? std::string(s) : std::string(); }
@@ -90,3 +92,26 @@ void setStreamKey(Payload& p, KeyLayout layout, const StreamKeyCopy& key, bool i
 // {width, height, rotation} under key.
 void setFrameInfo(Payload& p, const char* key, const tavrortc::VideoFrameInfo& info,
                   bool sizeUnsigned, bool rotationUnsigned);
+
+// Main-thread lines of an event: formats whose one %s is the event's Type;
+// null writes no line.
+struct CallbackLines {
+  OMLogLevel level;
+  const char* open;
+  const char* close;
+};
+
+// The closure of an ordinary event: opening line, {Type, Object} with the keys
+// fill sets (fill(Payload&), owning copies only), the callback, closing line.
+// type must outlive the closure: a literal or __func__.
+template <class Fill>
+std::unique_ptr<EventClosure> eventClosure(const char* type, CallbackLines lines, Fill&& fill) {
+  return makeClosure(
+      [type, lines, fill = std::forward<Fill>(fill)](Napi::Env env, Napi::Function callback) {
+        if (lines.open) OMLog::Printf(lines.level, lines.open, type);
+        EventObject event(env, type);
+        fill(event.payload());
+        event.Call(callback);
+        if (lines.close) OMLog::Printf(lines.level, lines.close, type);
+      });
+}

@@ -81,6 +81,9 @@ Napi::Value EngineAlive(const Napi::CallbackInfo& info) {
 
 }  // namespace
 
+// The bare thread-safe function of bench/events.js (bench_tsfn.cpp).
+Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
+
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("fire", Napi::Function::New(env, Fire));
   exports.Set("fireDuringDestroy", Napi::Function::New(env, FireDuringDestroy));
@@ -90,6 +93,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("scriptText", Napi::Function::New(env, Script));
   exports.Set("clearScripts", Napi::Function::New(env, ClearScripts));
   exports.Set("engineAlive", Napi::Function::New(env, EngineAlive));
+  exports.Set("benchBareTsfn", Napi::Function::New(env, BenchBareTsfn));
   return exports;
 }
 

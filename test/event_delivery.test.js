@@ -1,0 +1,157 @@
+'use strict';
+// Delivery of engine events: during destroyRTCVideo, repeated, after a callback
+// that throws, without a callback function, and from many threads at once.
+const { test, after } = require('node:test');
+const assert = require('node:assert');
+const { spawnSync } = require('child_process');
+const { sdk, driver, createEngine, logLines, logMessages, PREFIX, inOrder, tempDir } = require(
+  './helpers',
+);
+
+// Thread-safe functions keep the process alive; exit once the last report is out.
+after(() => setTimeout(() => process.exit(), 100));
+
+// One engine at a time: each test destroys its own.
+async function withEngine(body) {
+  const engine = createEngine();
+  await engine.events.count('onConnectionStateChanged', 2);
+  engine.events.take('onConnectionStateChanged');
+  try {
+    await body(engine);
+  } finally {
+    engine.video.destroyRTCVideo();
+  }
+}
+
+test('events fired while destroyRTCVideo runs arrive after it returned, after the warning', async () => {
+  const { video, events, dir } = createEngine();
+  const fired = [
+    ['onWarning', [7]],
+    ['onAudioFrameSendStateChanged', ['room', { user_id: 'u' }, 1]],
+    ['onSEIMessageReceived', [{ room_id: 'r', user_id: 'u' }, 'sei', 3]],
+  ];
+  for (const [op, args] of fired) assert.strictEqual(driver.fireDuringDestroy(op, args), true);
+  events.take('onConnectionStateChanged');
+  assert.strictEqual(video.destroyRTCVideo(), 0);
+  assert.deepStrictEqual(events.events, [], 'nothing delivered during the call');
+  for (const [op] of fired) await events.next(op);
+  const log = logMessages(dir);
+  const warning = (op) => new RegExp(`^${op}\\(\\d+\\), callback while destroying eninge$`);
+  assert.ok(inOrder(log, [/^\+onWarning\(\d+\)$/, warning('onWarning'), /^-onWarning\(\d+\), status: 0$/]) >= 0);
+  assert.ok(inOrder(log, [/^TavroRTCVideo::onAudioFrameSendStateChanged /, warning('onAudioFrameSendStateChanged')]) >= 0);
+  assert.ok(inOrder(log, [warning('onSEIMessageReceived'), /^destroyRTCVideo\(\d+\), before CloseDstFile$/]) >= 0);
+  const levels = logLines(dir).filter((l) => /callback while destroying eninge$/.test(l));
+  assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W']);
+});
+
+test('an event reported twice arrives twice, events in the order reported', () =>
+  withEngine(async ({ events }) => {
+    assert.strictEqual(driver.fire('onUserStartAudioCapture', ['r', 'u'], { repeat: 2 }), true);
+    for (const code of [1, 2, 3]) driver.fire('onWarning', [code]);
+    await events.count('onWarning', 3);
+    assert.deepStrictEqual(
+      events.events.map((e) => [e.Type, e.Object.code ?? e.Object.user_id]),
+      [
+        ['onUserStartAudioCapture', 'u'],
+        ['onUserStartAudioCapture', 'u'],
+        ['onWarning', 1],
+        ['onWarning', 2],
+        ['onWarning', 3],
+      ],
+    );
+  }));
+
+// Runs code in a fresh process (the test runner treats uncaught exceptions as failures).
+function child(code) {
+  const env = { ...process.env };
+  delete env.NODE_TEST_CONTEXT;
+  const r = spawnSync(process.execPath, ['-e', `const h = require(${JSON.stringify(require.resolve('./helpers'))});\n${code}`], {
+    env,
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+  assert.strictEqual(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout.trim().split('\n').pop());
+}
+
+test('a callback that throws does not stop later events; the host reports each as uncaught', () => {
+  const out = child(`
+    const uncaught = [];
+    process.on('uncaughtException', (e) => uncaught.push(e.message));
+    const dir = h.tempDir();
+    const seen = [];
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', dir, (e) => {
+      if (e.Type !== 'onWarning') return;
+      seen.push(e.Object.code);
+      if (e.Object.code % 2) throw new Error('thrown by ' + e.Object.code);
+    }, '{}');
+    for (const code of [1, 2, 3, 4]) h.driver.fire('onWarning', [code]);
+    setTimeout(() => {
+      const closed = h.logMessages(dir).filter((m) => m === 'onWarning, -callback').length;
+      console.log(JSON.stringify({ seen, uncaught, closed }));
+      process.exit(0);
+    }, 200);`);
+  assert.deepStrictEqual(out, {
+    seen: [1, 2, 3, 4],
+    uncaught: ['thrown by 1', 'thrown by 3'],
+    closed: 4,
+  });
+});
+
+test('with a callback that is not a function events are dropped and the process goes on', async () => {
+  const dir = tempDir();
+  const video = new sdk.pmRTCVideo();
+  assert.throws(() => video.createRTCVideo('app', dir, 'not a function', '{}'));
+  assert.strictEqual(driver.engineAlive(), true, 'the SDK engine was created all the same');
+  assert.strictEqual(driver.fire('onWarning', [5]), true);
+  assert.strictEqual(driver.fire('onSEIMessageReceived', [{}, 'abc', 3]), true);
+  await new Promise((r) => setTimeout(r, 50));
+  const log = logMessages(dir);
+  assert.ok(inOrder(log, [/^\+onWarning\(\d+\)$/, /^-onWarning\(\d+\), status: 1$/]) >= 0);
+  assert.ok(!log.some((m) => /\+callback/.test(m)), 'no closure ran');
+  assert.strictEqual(video.destroyRTCVideo(), 0);
+});
+
+test('8 threads at once: every event exactly once, the log in whole lines', () =>
+  withEngine(async ({ events, dir }) => {
+    const users = ['u0', 'u1', 'u2', 'u3', 'u4'];
+    const repeat = 50;
+    const before = logLines(dir).length;
+    for (const u of users) {
+      assert.strictEqual(driver.fire('onUserStartAudioCapture', ['room', u], { threads: 8, repeat }), true);
+    }
+    const total = users.length * 8 * repeat;
+    await events.count('onUserStartAudioCapture', total, 20000);
+    const got = events.take('onUserStartAudioCapture');
+    assert.strictEqual(got.length, total);
+    for (const u of users) {
+      assert.strictEqual(got.filter((e) => e.Object.user_id === u).length, 8 * repeat, u);
+    }
+    const lines = logLines(dir).slice(before);
+    assert.strictEqual(lines.length, 3 * total);
+    const whole =
+      /^(TavroRTCVideo::onUserStartAudioCapture user_id=u\d|onUserStartAudioCapture, \+callback|\[onUserStartAudioCapture\], -callback)$/;
+    for (const l of lines) {
+      const m = PREFIX.exec(l);
+      assert.ok(m && whole.test(l.slice(m[0].length)), l);
+    }
+  }));
+
+test('the stand-in reports connecting, then connected, and onSysStats as often as asked', async () => {
+  const { video, events } = createEngine({ sys_stats_interval_ms: 20 });
+  await events.count('onSysStats', 3);
+  await events.count('onConnectionStateChanged', 2);
+  assert.deepStrictEqual(events.take('onConnectionStateChanged').map((e) => e.Object.state), [2, 3]);
+  for (const { Object: s } of events.take('onSysStats')) {
+    assert.ok(s.cpu_cores >= 1 && s.full_memory > 0 && s.free_memory <= s.full_memory, JSON.stringify(s));
+    for (const k of ['cpu_app_usage', 'cpu_total_usage', 'memory_ratio', 'total_memory_ratio']) {
+      assert.ok(s[k] >= 0 && s[k] <= 1, `${k}: ${s[k]}`);
+    }
+  }
+  assert.strictEqual(video.destroyRTCVideo(), 0);
+  await new Promise((r) => setTimeout(r, 60));
+  events.take('onSysStats'); // queued before the destroy
+  await new Promise((r) => setTimeout(r, 60));
+  assert.deepStrictEqual(events.take('onSysStats'), [], 'none after destroyRTCVideo');
+});
