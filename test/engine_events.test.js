@@ -182,8 +182,16 @@ const cases = [
     'onVideoFramePlayStateChanged',
     'onScreenVideoFramePlayStateChanged',
   ].flatMap((op) => [
-    [op, ['room', user('u', 'meta'), 1], { user: { user_id: 'u', meta_data: 'meta' }, state: 1, room_id: 'room' }],
-    [op, [null, user(null, null), TOP + 1], { user: { user_id: '', meta_data: '' }, state: 2 ** 31 + 1, room_id: '' }],
+    [
+      op,
+      ['room', user('u', 'meta'), 1],
+      { user: { user_id: 'u', meta_data: 'meta' }, state: 1, room_id: 'room' },
+    ],
+    [
+      op,
+      [null, user(null, null), TOP + 1],
+      { user: { user_id: '', meta_data: '' }, state: 2 ** 31 + 1, room_id: '' },
+    ],
   ]),
   [
     'onSEIMessageReceived',
@@ -224,23 +232,26 @@ const cases = [
   ],
 ];
 
+const bigints = (k, v) => (typeof v === 'bigint' ? `${v}n` : v);
+
 test('each operation delivers one event: Type, then Object with its keys in order', async () => {
   for (const [op, args, object] of cases) {
     const { event } = await fire(op, args);
-    assertEvent(event, { Type: op, Object: object }, `${op} ${JSON.stringify(args, (k, v) => (typeof v === 'bigint' ? `${v}n` : v))}`);
+    assertEvent(event, { Type: op, Object: object }, `${op} ${JSON.stringify(args, bigints)}`);
   }
   await new Promise((r) => setTimeout(r, 30));
   assert.deepStrictEqual(events.events, [], 'no event beyond one per call');
 });
 
-test('onScreenVideoFramePlayStateChanged and onAudioFrameSendStateChanged differ only by Type', async () => {
+test('two first-frame events with the same arguments differ only by Type', async () => {
   const args = ['room', user('u', null), 7];
   const a = await fire('onScreenVideoFramePlayStateChanged', args);
   const b = await fire('onAudioFrameSendStateChanged', args);
   assert.deepStrictEqual(a.event.Object, b.event.Object);
 });
 
-// Log lines of representative events: [op, args, [level, pattern] in order, last line before the callback]
+// Log lines of representative events:
+// [op, args, [level, pattern] in order, index of the last line before the callback]
 const logCases = [
   [
     'onConnectionStateChanged',
@@ -312,7 +323,10 @@ const logCases = [
     'onVideoFramePlayStateChanged',
     ['room', user('u', null), TOP + 1],
     [
-      ['I', /^TavroRTCVideo::onVideoFramePlayStateChanged userId=u meta_data = , state = -2147483647$/],
+      [
+        'I',
+        /^TavroRTCVideo::onVideoFramePlayStateChanged userId=u meta_data = , state = -2147483647$/,
+      ],
       ['I', /^\[onVideoFramePlayStateChanged\], \+callback$/],
       ['I', /^\[onVideoFramePlayStateChanged\], -callback$/],
     ],
@@ -357,7 +371,7 @@ const logCases = [
   ],
 ];
 
-test('log lines: texts, levels and order, the callback between opening and closing line', async () => {
+test('log lines: texts, levels, order, and the callback between opening and closing', async () => {
   for (const [op, args, want, lastBeforeCall] of logCases) {
     const { added, atCall } = await fire(op, args);
     assert.strictEqual(added.length, want.length, `${op}: ${JSON.stringify(added)}`);

@@ -1,6 +1,7 @@
 'use strict';
 // Delivery of engine events: during destroyRTCVideo, repeated, after a callback
-// that throws, without a callback function, and from many threads at once.
+// that throws, without a callback function, and from many threads at once;
+// the stand-in's own connection and system reports.
 const { test, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('child_process');
@@ -23,7 +24,7 @@ async function withEngine(body) {
   }
 }
 
-test('events fired while destroyRTCVideo runs arrive after it returned, after the warning', async () => {
+test('events fired during destroyRTCVideo arrive after it returned, warned of', async () => {
   const { video, events, dir } = createEngine();
   const fired = [
     ['onWarning', [7]],
@@ -37,9 +38,12 @@ test('events fired while destroyRTCVideo runs arrive after it returned, after th
   for (const [op] of fired) await events.next(op);
   const log = logMessages(dir);
   const warning = (op) => new RegExp(`^${op}\\(\\d+\\), callback while destroying eninge$`);
-  assert.ok(inOrder(log, [/^\+onWarning\(\d+\)$/, warning('onWarning'), /^-onWarning\(\d+\), status: 0$/]) >= 0);
-  assert.ok(inOrder(log, [/^TavroRTCVideo::onAudioFrameSendStateChanged /, warning('onAudioFrameSendStateChanged')]) >= 0);
-  assert.ok(inOrder(log, [warning('onSEIMessageReceived'), /^destroyRTCVideo\(\d+\), before CloseDstFile$/]) >= 0);
+  const sequences = [
+    [/^\+onWarning\(\d+\)$/, warning('onWarning'), /^-onWarning\(\d+\), status: 0$/],
+    [/^TavroRTCVideo::onAudioFrameSendStateChanged /, warning('onAudioFrameSendStateChanged')],
+    [warning('onSEIMessageReceived'), /^destroyRTCVideo\(\d+\), before CloseDstFile$/],
+  ];
+  for (const seq of sequences) assert.ok(inOrder(log, seq) >= 0, String(seq));
   const levels = logLines(dir).filter((l) => /callback while destroying eninge$/.test(l));
   assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W']);
 });
@@ -65,7 +69,8 @@ test('an event reported twice arrives twice, events in the order reported', () =
 function child(code) {
   const env = { ...process.env };
   delete env.NODE_TEST_CONTEXT;
-  const r = spawnSync(process.execPath, ['-e', `const h = require(${JSON.stringify(require.resolve('./helpers'))});\n${code}`], {
+  const prelude = `const h = require(${JSON.stringify(require.resolve('./helpers'))});\n`;
+  const r = spawnSync(process.execPath, ['-e', prelude + code], {
     env,
     encoding: 'utf8',
     timeout: 20000,
@@ -99,7 +104,7 @@ test('a callback that throws does not stop later events; the host reports each a
   });
 });
 
-test('with a callback that is not a function events are dropped and the process goes on', async () => {
+test('without a callback function, events are dropped and the process goes on', async () => {
   const dir = tempDir();
   const video = new sdk.pmRTCVideo();
   assert.throws(() => video.createRTCVideo('app', dir, 'not a function', '{}'));
@@ -119,7 +124,8 @@ test('8 threads at once: every event exactly once, the log in whole lines', () =
     const repeat = 50;
     const before = logLines(dir).length;
     for (const u of users) {
-      assert.strictEqual(driver.fire('onUserStartAudioCapture', ['room', u], { threads: 8, repeat }), true);
+      const ok = driver.fire('onUserStartAudioCapture', ['room', u], { threads: 8, repeat });
+      assert.strictEqual(ok, true);
     }
     const total = users.length * 8 * repeat;
     await events.count('onUserStartAudioCapture', total, 20000);
@@ -130,21 +136,26 @@ test('8 threads at once: every event exactly once, the log in whole lines', () =
     }
     const lines = logLines(dir).slice(before);
     assert.strictEqual(lines.length, 3 * total);
-    const whole =
-      /^(TavroRTCVideo::onUserStartAudioCapture user_id=u\d|onUserStartAudioCapture, \+callback|\[onUserStartAudioCapture\], -callback)$/;
+    const messages = [
+      /^TavroRTCVideo::onUserStartAudioCapture user_id=u\d$/,
+      /^onUserStartAudioCapture, \+callback$/,
+      /^\[onUserStartAudioCapture\], -callback$/,
+    ];
     for (const l of lines) {
       const m = PREFIX.exec(l);
-      assert.ok(m && whole.test(l.slice(m[0].length)), l);
+      assert.ok(m && messages.some((p) => p.test(l.slice(m[0].length))), l);
     }
   }));
 
-test('the stand-in reports connecting, then connected, and onSysStats as often as asked', async () => {
+test('the stand-in reports connecting, connected, and onSysStats as often as asked', async () => {
   const { video, events } = createEngine({ sys_stats_interval_ms: 20 });
   await events.count('onSysStats', 3);
   await events.count('onConnectionStateChanged', 2);
-  assert.deepStrictEqual(events.take('onConnectionStateChanged').map((e) => e.Object.state), [2, 3]);
+  const states = events.take('onConnectionStateChanged').map((e) => e.Object.state);
+  assert.deepStrictEqual(states, [2, 3]);
   for (const { Object: s } of events.take('onSysStats')) {
-    assert.ok(s.cpu_cores >= 1 && s.full_memory > 0 && s.free_memory <= s.full_memory, JSON.stringify(s));
+    const plausible = s.cpu_cores >= 1 && s.full_memory > 0 && s.free_memory <= s.full_memory;
+    assert.ok(plausible, JSON.stringify(s));
     for (const k of ['cpu_app_usage', 'cpu_total_usage', 'memory_ratio', 'total_memory_ratio']) {
       assert.ok(s[k] >= 0 && s[k] <= 1, `${k}: ${s[k]}`);
     }
