@@ -1,13 +1,177 @@
+// Room object lifecycle, joining and leaving.
 #include "TavroRTCRoom.h"
 
-#include "OMLog.h"
+#include <cstdio>
+
+#include "TavroRTCRoomEventHandler.h"
+#include "TavroRTCVideo.h"
 #include "room_method_order.h"
+
+using tavrortc::IRTCRoom;
+
+static TavroRTCRoom::Methods::Add lifecycleMethods{
+    {"getRoomId", &TavroRTCRoom::getRoomId},
+    {"destroy", &TavroRTCRoom::destroy},
+    {"joinRoom", &TavroRTCRoom::joinRoom},
+    {"leaveRoom", &TavroRTCRoom::leaveRoom},
+    {"setUserVisibility", &TavroRTCRoom::setUserVisibility},
+    {"setMultiDeviceAVSync", &TavroRTCRoom::setMultiDeviceAVSync},
+    {"updateToken", &TavroRTCRoom::updateToken},
+};
 
 Napi::Function TavroRTCRoom::DefineClass(Napi::Env env) {
   return ObjectWrap<TavroRTCRoom>::DefineClass(
       env, "TavroRTCRoom", Methods::Descriptors(kRoomMethodOrder, kRoomMethodOrderCount));
 }
 
-TavroRTCRoom::TavroRTCRoom(const Napi::CallbackInfo& info) : ObjectWrap<TavroRTCRoom>(info) {}
+TavroRTCRoom::TavroRTCRoom(const Napi::CallbackInfo& info) : ObjectWrap<TavroRTCRoom>(info) {
+  Napi::Env env = info.Env();
+  OM_LOGI("+%s(%d", __func__, __LINE__);
+  if (!info[0].IsString() || !info[1].IsFunction()) {
+    LOG_HERE("Param Invalid");
+    OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, -1);
+    return;
+  }
+  m_roomId = info[0].As<Napi::String>().Utf8Value();
+  TavroRTCVideo* video = TavroRTCVideo::getInstance(info);
+  if (video == nullptr || video->m_pRtcVideo == nullptr) {
+    OM_LOGI("TavroRTCRoom, 错误: 还没有创建Video, IVIideo指针为空");
+    OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, -1);
+    return;
+  }
+  m_pRtcRoom = video->m_pRtcVideo->createRTCRoom(m_roomId.c_str());
+  if (m_pRtcRoom == nullptr) {
+    // No SDK room to install a handler on: the methods find no room.
+    OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, -1);
+    return;
+  }
+  rtcroomhandle = new TavroRTCRoomEventHandler();
+  rtcroomhandle->m_tsfn.Create(env, info[1], "TavroRTCRoomCallback");
+  if (env.IsExceptionPending() || !rtcroomhandle->m_tsfn.HasFunction()) {
+    // Leave nothing half-made: the wrapper deletes this object and throws.
+    m_pRtcRoom->destroy();
+    m_pRtcRoom = nullptr;
+    delete rtcroomhandle;
+    rtcroomhandle = nullptr;
+    OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, -1);
+    return;
+  }
+  m_pRtcRoom->setRTCRoomEventHandler(rtcroomhandle);
+  OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, 0);
+}
 
-TavroRTCRoom::~TavroRTCRoom() = default;
+// A collected room keeps its SDK room and handler: its events go on arriving.
+TavroRTCRoom::~TavroRTCRoom() {
+  printf("TavroRTCRoom destructure\n");
+  fflush(stdout);
+}
+
+Napi::Value TavroRTCRoom::getRoomId(const Napi::CallbackInfo& info) {
+  OM_LOGI("+%s(%d", __func__, __LINE__);
+  int ret = 0;
+  std::string id;
+  if (m_pRtcRoom == nullptr) {
+    LOG_HERE("m_pRtcRoom is nullptr");
+    ret = -1;
+  } else {
+    id = m_roomId;
+  }
+  OM_LOGI("-%s(%d), ret: %d room_id=%s", __func__, __LINE__, ret, id.c_str());
+  return Napi::String::New(info.Env(), id);
+}
+
+Napi::Value TavroRTCRoom::destroy(const Napi::CallbackInfo& info) {
+  OM_LOGI("+%s(%d", __func__, __LINE__);
+  int ret = -1;
+  if (m_pRtcRoom == nullptr) {
+    LOG_HERE("m_pRtcRoom is nullptr");
+  } else {
+    // The SDK room goes first: no SDK thread can call the handler afterwards.
+    m_pRtcRoom->destroy();
+    m_roomId.clear();
+    delete rtcroomhandle;
+    rtcroomhandle = nullptr;
+    m_pRtcRoom = nullptr;
+    ret = 0;
+  }
+  OM_LOGI("-%s(%d), ret: %d ", __func__, __LINE__, ret);
+  return Napi::Number::New(info.Env(), ret);
+}
+
+Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
+  using namespace roomarg;
+  return shaped<Text, Object, Object>(
+      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+      [name = __func__](IRTCRoom* room, const std::string& token, Napi::Object user,
+                        Napi::Object options) {
+        // Read in this order: a failed read empties every later one.
+        tavrortc::RoomJoinConfig config;
+        config.room_profile_type = readInt32(options, "room_profile_type");
+        config.is_auto_subscribe_audio = readBool(options, "is_auto_subscribe_audio");
+        config.is_auto_subscribe_video = readBool(options, "is_auto_subscribe_video");
+        config.is_auto_publish = readBool(options, "is_auto_publish");
+        Napi::Object video = readObject(options, "remote_video_config");
+        tavrortc::RemoteVideoSettings& settings = config.remote_video_config;
+        settings.framerate = readInt32(video, "framerate");
+        settings.resolution_width = readInt32(video, "resolution_width");
+        settings.resolution_height = readInt32(video, "resolution_height");
+        std::string uid = readText(user, "uid");
+        std::string extraInfo = readText(user, "extra_info");
+        tavrortc::UserInfo userInfo;
+        userInfo.uid = uid.c_str();
+        userInfo.extra_info = extraInfo.c_str();
+        OM_LOGI(
+            "%s(%d), uid: %s extraInfo: %s room profile =%d is_auto_subscribe_audio = %d "
+            "is_auto_subscribe_video=%d is_auto_publish = %d framerate=%d resolution_height=%d "
+            "resolution_width=%d",
+            name, __LINE__, uid.c_str(), extraInfo.c_str(), config.room_profile_type,
+            config.is_auto_subscribe_audio, config.is_auto_subscribe_video, config.is_auto_publish,
+            settings.framerate, settings.resolution_height, settings.resolution_width);
+        return room->joinRoom(token.c_str(), &userInfo, &config);
+      },
+      ROOM_EXIT("-%s(%d), ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
+  return shaped<>(
+      info, __func__, [] {},
+      [](IRTCRoom* room) {
+        room->leaveRoom();
+        return 0;
+      },
+      ROOM_EXIT("-%s(%d), ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
+  bool enable = false;
+  return shaped<roomarg::Bool>(
+      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+      [&](IRTCRoom* room, bool on) {
+        enable = on;
+        room->setUserVisibility(on);
+        return 0;
+      },
+      ROOM_EXIT("-%s(%d), ret: %d bEnable = %d", ret, enable));
+}
+
+Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
+  std::string logged;
+  return shaped<roomarg::Text>(
+      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+      [&](IRTCRoom* room, const std::string& audioUserId) {
+        room->setMultiDeviceAVSync(audioUserId.c_str());
+        logged = audioUserId;
+        return 0;
+      },
+      ROOM_EXIT("%s(%d), Param is invalid ret=%d audio_user_id=%s", ret, logged.c_str()));
+}
+
+Napi::Value TavroRTCRoom::updateToken(const Napi::CallbackInfo& info) {
+  return shaped<roomarg::Text>(
+      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+      [](IRTCRoom* room, const std::string& token) {
+        room->updateToken(token.c_str());
+        return 0;
+      },
+      ROOM_EXIT("-%s(%d), ret: %d", ret));
+}

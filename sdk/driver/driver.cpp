@@ -84,6 +84,9 @@ Napi::Value EngineAlive(const Napi::CallbackInfo& info) {
 // The bare thread-safe function of bench/events.js (bench_tsfn.cpp).
 Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
 
+// Room handler operations fired at one room (ops_room.cpp).
+void InitRoom(Napi::Env env, Napi::Object exports);
+
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("fire", Napi::Function::New(env, Fire));
   exports.Set("fireDuringDestroy", Napi::Function::New(env, FireDuringDestroy));
@@ -94,6 +97,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("clearScripts", Napi::Function::New(env, ClearScripts));
   exports.Set("engineAlive", Napi::Function::New(env, EngineAlive));
   exports.Set("benchBareTsfn", Napi::Function::New(env, BenchBareTsfn));
+  InitRoom(env, exports);
   return exports;
 }
 

@@ -144,6 +144,10 @@ Iface* resolve(const standin::Listeners& l) {
     return l.video;
   } else if constexpr (std::is_same_v<Iface, tavrortc::IAudioFrameObserver>) {
     return l.audio;
+  } else if constexpr (std::is_same_v<Iface, tavrortc::IRTCRoomEventHandler>) {
+    return l.room;
+  } else if constexpr (std::is_same_v<Iface, tavrortc::IRangeAudioObserver>) {
+    return l.range;
   } else {
     // Listeners handed over by controls: the engine object implements them too.
     return dynamic_cast<Iface*>(l.handler);

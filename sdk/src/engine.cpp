@@ -89,6 +89,7 @@ void StandInVideo::shutdown() {
   }
   // Threads spawned while joining are refused (m_stopping), so this empties.
   for (auto& t : threads) t.join();
+  roomsEngineShutdown(this);
 }
 
 StandInVideo* currentEngine() {

@@ -13,4 +13,9 @@ ITranscoderObserver::~ITranscoderObserver() = default;
 IAudioFrameObserver::~IAudioFrameObserver() = default;
 ISingleStreamPushObserver::~ISingleStreamPushObserver() = default;
 IRTCVideo::~IRTCVideo() = default;
+IRTCRoomEventHandler::~IRTCRoomEventHandler() = default;
+IRangeAudioObserver::~IRangeAudioObserver() = default;
+IRangeAudio::~IRangeAudio() = default;
+ISpatialAudio::~ISpatialAudio() = default;
+IRTCRoom::~IRTCRoom() = default;
 }  // namespace tavrortc

@@ -44,6 +44,9 @@ struct Listeners {
   tavrortc::IRTCVideoEventHandler* handler = nullptr;
   tavrortc::IVideoFrameObserver* video = nullptr;
   tavrortc::IAudioFrameObserver* audio = nullptr;
+  // Set only for calls aimed at one room (room.cpp).
+  tavrortc::IRTCRoomEventHandler* room = nullptr;
+  tavrortc::IRangeAudioObserver* range = nullptr;
 };
 using Task = std::function<void(const Listeners&)>;
 
@@ -62,6 +65,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
 
   int registerVideoFrameObserver(tavrortc::IVideoFrameObserver* observer) override;
   int registerAudioFrameObserver(tavrortc::IAudioFrameObserver* observer) override;
+  tavrortc::IRTCRoom* createRTCRoom(const char* room_id) override;  // room.cpp
 
   void setHandler(tavrortc::IRTCVideoEventHandler* handler);
   Listeners listeners();
@@ -88,6 +92,13 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
 
 // The live engine, or null. Only the main thread creates and destroys it.
 PELMORA_RTC_API StandInVideo* currentEngine();
+
+// Rooms (room.cpp) outlive their engine: its shutdown stops their threads and
+// leaves them inert until their own destroy().
+PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
+// Runs task with the listeners of every live room named roomId, on `threads`
+// fresh threads, `repeat` times each; answers the number of such rooms.
+PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int threads, int repeat);
 
 // Runs task on `threads` fresh stand-in threads, `repeat` times each, and
 // returns when all are done. False when there is no engine.

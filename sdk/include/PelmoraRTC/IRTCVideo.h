@@ -13,6 +13,8 @@ class PELMORA_RTC_API IRTCVideo {
  public:
   virtual int registerVideoFrameObserver(IVideoFrameObserver* observer) = 0;
   virtual int registerAudioFrameObserver(IAudioFrameObserver* observer) = 0;
+  // A new room of this engine, or null; released by its own destroy().
+  virtual IRTCRoom* createRTCRoom(const char* room_id) = 0;
 
  protected:
   virtual ~IRTCVideo();

@@ -1,6 +1,7 @@
 // Umbrella header of the engine SDK.
 #pragma once
 
+#include "IRTCRoom.h"
 #include "IRTCVideo.h"
 #include "IRTCVideoEventHandler.h"
 #include "IVideoFrame.h"

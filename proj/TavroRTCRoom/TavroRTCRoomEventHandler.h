@@ -1,0 +1,48 @@
+// The room's listener: copies each room event into a closure and queues it on
+// the room's own thread-safe function.
+#pragma once
+
+#include "OMLog.h"
+#include "PelmoraRTC/PelmoraRTC.h"
+#include "event_delivery.h"
+
+using tavrortc::IRangeAudioObserver;
+
+class TavroRTCRoomEventHandler : public tavrortc::IRTCRoomEventHandler, public IRangeAudioObserver {
+ public:
+  TavroRTCRoomEventHandler() = default;
+  ~TavroRTCRoomEventHandler() override = default;
+
+  // Room state, users and streams.
+  void onRoomStateChanged(const char* room_id, const char* uid, int state,
+                          const char* extra_info) override;
+  void onStreamStateChanged(const char* room_id, const char* uid, int state,
+                            const char* extra_info) override;
+  void onTokenWillExpire() override;
+  void onUserJoined(const tavrortc::UserInfo& user_info, int elapsed) override;
+  void onUserLeave(const char* uid, tavrortc::UserOfflineReason reason) override;
+  void onUserPublishStream(const char* uid, tavrortc::MediaStreamType type) override;
+  void onUserUnpublishStream(const char* uid, tavrortc::MediaStreamType type,
+                             tavrortc::StreamRemoveReason reason) override;
+  void onUserPublishScreen(const char* uid, tavrortc::MediaStreamType type) override;
+  void onUserUnpublishScreen(const char* uid, tavrortc::MediaStreamType type,
+                             tavrortc::StreamRemoveReason reason) override;
+  void onStreamSubscribed(tavrortc::SubscribeState state_code, const char* user_id,
+                          const tavrortc::SubscribeConfig& info) override;
+  void onVideoStreamBanned(const char* uid, bool banned) override;
+  void onAVSyncStateChange(tavrortc::AVSyncState state) override;
+  void onAudioStreamBanned(const char* uid, bool banned) override;
+
+  // The room's thread-safe function; set once by the room before the handler
+  // is installed. Without a function every event is dropped (napi_invalid_arg).
+  EventChannel m_tsfn;
+};
+
+// The SDK-thread lines every room event shares around its post: the entry
+// line, then, after queueing closure, the status line with the post's status.
+#define ROOM_POST(closure)                                               \
+  do {                                                                   \
+    LOG_ENTRY();                                                         \
+    const napi_status postStatus = m_tsfn.Post(closure);                 \
+    OM_LOGI("-%s(%d), status: %d", __func__, __LINE__, (int)postStatus); \
+  } while (0)

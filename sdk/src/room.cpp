@@ -1,0 +1,450 @@
+// The stand-in room: journal of every call, a serial worker that plays the
+// simulated room (state, remote users), and the handler gate that destroy()
+// closes. Rooms outlive their engine: its shutdown leaves them inert.
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+#include "standin.h"
+
+namespace standin {
+namespace {
+
+using namespace tavrortc;
+using Clock = std::chrono::steady_clock;
+
+// Pause between the simulated events of one action.
+constexpr int kEventGapMs = 20;
+
+json userInfoJson(const UserInfo* u) {
+  if (!u) return nullptr;
+  return {{"uid", text(u->uid)}, {"extra_info", text(u->extra_info)}};
+}
+
+json videoSettingsJson(const RemoteVideoSettings& v) {
+  return {{"framerate", v.framerate},
+          {"resolution_height", v.resolution_height},
+          {"resolution_width", v.resolution_width}};
+}
+
+json joinConfigJson(const RoomJoinConfig* c) {
+  if (!c) return nullptr;
+  return {{"room_profile_type", c->room_profile_type},
+          {"is_auto_publish", c->is_auto_publish},
+          {"is_auto_subscribe_audio", c->is_auto_subscribe_audio},
+          {"is_auto_subscribe_video", c->is_auto_subscribe_video},
+          {"remote_video_config", videoSettingsJson(c->remote_video_config)}};
+}
+
+json destinationsJson(const ForwardDestinationList* list) {
+  if (!list) return nullptr;
+  json dests = json::array();
+  for (int i = 0; list->dests && i < list->count; ++i) {
+    dests.push_back(
+        {{"token", text(list->dests[i].token)}, {"room_id", text(list->dests[i].room_id)}});
+  }
+  return {{"dests", dests}, {"count", list->count}};
+}
+
+json pointJson(const SpatialPoint* p) {
+  if (!p) return nullptr;
+  return {{"x", p->x}, {"y", p->y}, {"z", p->z}};
+}
+
+json vectorJson(const OrientationVector& v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+
+std::atomic<int64_t> g_nextMessageId{1};
+
+class StandInRoom;
+std::mutex g_roomsMutex;
+std::vector<StandInRoom*> g_rooms;
+
+class StandInRoom final : public IRTCRoom {
+ public:
+  StandInRoom(StandInVideo* engine, std::string id, json params)
+      : m_engine(engine), m_id(std::move(id)), m_params(std::move(params)) {}
+
+  const std::string& id() const { return m_id; }
+  StandInVideo* engine() const { return m_engine; }
+  void detach() { m_engine = nullptr; }
+  bool live() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_closed;
+  }
+
+  // Runs fn with the room's listeners unless the gate is closed.
+  bool call(const Task& fn) {
+    Listeners l;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_closed) return false;
+      l.room = m_handler;
+      l.range = m_rangeObserver;
+      ++m_calls;
+    }
+    fn(l);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_calls == 0) m_wake.notify_all();
+    return true;
+  }
+
+  // Closes the gate, waits for running handler calls and joins the worker: no
+  // handler call afterwards. The room itself stays valid.
+  void stop() {
+    std::thread worker;
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_closed = true;
+      m_actions.clear();
+      m_wake.notify_all();
+      m_wake.wait(lock, [this] { return m_calls == 0; });
+      worker.swap(m_worker);
+    }
+    if (worker.joinable()) worker.join();
+  }
+
+  void destroy() override {
+    record("destroy", json::object());
+    stop();
+    {
+      std::lock_guard<std::mutex> lock(g_roomsMutex);
+      g_rooms.erase(std::remove(g_rooms.begin(), g_rooms.end(), this), g_rooms.end());
+    }
+    delete this;
+  }
+
+  int setRTCRoomEventHandler(IRTCRoomEventHandler* handler) override {
+    record("setRTCRoomEventHandler", {{"handler", handler != nullptr}});
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handler = handler;
+    return scriptInt("setRTCRoomEventHandler", 0);
+  }
+
+  int joinRoom(const char* token, const UserInfo* user_info,
+               const RoomJoinConfig* config) override {
+    record("joinRoom", {{"token", text(token)},
+                        {"user_info", userInfoJson(user_info)},
+                        {"config", joinConfigJson(config)}});
+    // A room whose engine is gone refuses to join (wrong state).
+    int ret = scriptInt("joinRoom", m_engine ? 0 : -3);
+    if (ret != 0) return ret;
+    std::string uid = user_info && user_info->uid ? user_info->uid : "";
+    post([this, uid] { simulateJoin(uid); });
+    return ret;
+  }
+
+  int leaveRoom() override {
+    record("leaveRoom", json::object());
+    post([this] { simulateLeave(); });
+    return scriptInt("leaveRoom", 0);
+  }
+
+  int setUserVisibility(bool enable) override {
+    record("setUserVisibility", {{"enable", enable}});
+    return scriptInt("setUserVisibility", 0);
+  }
+
+  int setMultiDeviceAVSync(const char* audio_user_id) override {
+    record("setMultiDeviceAVSync", {{"audio_user_id", text(audio_user_id)}});
+    return scriptInt("setMultiDeviceAVSync", 0);
+  }
+
+  int updateToken(const char* token) override {
+    record("updateToken", {{"token", text(token)}});
+    return scriptInt("updateToken", 0);
+  }
+
+  int setRemoteVideoConfig(const char* user_id, const RemoteVideoSettings* settings) override {
+    return recorded("setRemoteVideoConfig",
+                    {{"user_id", text(user_id)},
+                     {"config", settings ? videoSettingsJson(*settings) : json(nullptr)}});
+  }
+  int publishStream(MediaStreamType type) override { return typed("publishStream", type); }
+  int unpublishStream(MediaStreamType type) override { return typed("unpublishStream", type); }
+  int publishScreen(MediaStreamType type) override { return typed("publishScreen", type); }
+  int unpublishScreen(MediaStreamType type) override { return typed("unpublishScreen", type); }
+  int subscribeStream(const char* user_id, MediaStreamType type) override {
+    return recorded("subscribeStream", {{"user_id", text(user_id)}, {"type", type}});
+  }
+  int unsubscribeStream(const char* user_id, MediaStreamType type) override {
+    return recorded("unsubscribeStream", {{"user_id", text(user_id)}, {"type", type}});
+  }
+  int subscribeScreen(const char* user_id, MediaStreamType type) override {
+    return recorded("subscribeScreen", {{"user_id", text(user_id)}, {"type", type}});
+  }
+  int unsubscribeScreen(const char* user_id, MediaStreamType type) override {
+    return recorded("unsubscribeScreen", {{"user_id", text(user_id)}, {"type", type}});
+  }
+  int pauseAllSubscribedStream(MediaStreamType type) override {
+    return typed("pauseAllSubscribedStream", type);
+  }
+  int resumeAllSubscribedStream(MediaStreamType type) override {
+    return typed("resumeAllSubscribedStream", type);
+  }
+
+  int64_t sendUserMessage(const char* uid, const char* message, MessageConfig config) override {
+    return sent("sendUserMessage",
+                {{"uid", text(uid)}, {"message", text(message)}, {"config", config}});
+  }
+  int64_t sendUserBinaryMessage(const char* uid, int length, const uint8_t* message,
+                                MessageConfig config) override {
+    return sent("sendUserBinaryMessage", {{"uid", text(uid)},
+                                          {"length", length},
+                                          {"message", bytes(message, length)},
+                                          {"config", config}});
+  }
+  int64_t sendRoomMessage(const char* message) override {
+    return sent("sendRoomMessage", {{"message", text(message)}});
+  }
+  int64_t sendRoomBinaryMessage(int size, const uint8_t* message) override {
+    return sent("sendRoomBinaryMessage", {{"size", size}, {"message", bytes(message, size)}});
+  }
+
+  int startForwardStreamToRooms(const ForwardDestinationList* list) override {
+    return recorded("startForwardStreamToRooms", destinationsJson(list));
+  }
+  int updateForwardStreamToRooms(const ForwardDestinationList* list) override {
+    return recorded("updateForwardStreamToRooms", destinationsJson(list));
+  }
+  void stopForwardStreamToRooms() override { record("stopForwardStreamToRooms", json::object()); }
+  void pauseForwardStreamToAllRooms() override {
+    record("pauseForwardStreamToAllRooms", json::object());
+  }
+  void resumeForwardStreamToAllRooms() override {
+    record("resumeForwardStreamToAllRooms", json::object());
+  }
+
+  IRangeAudio* getRangeAudio() override {
+    record("getRangeAudio", json::object());
+    return scriptNull("getRangeAudio") ? nullptr : &m_rangeAudio;
+  }
+  ISpatialAudio* getSpatialAudio() override {
+    record("getSpatialAudio", json::object());
+    return scriptNull("getSpatialAudio") ? nullptr : &m_spatialAudio;
+  }
+
+ private:
+  class RangeAudio final : public IRangeAudio {
+   public:
+    explicit RangeAudio(StandInRoom& room) : m_room(room) {}
+    void enableRangeAudio(bool enable) override {
+      m_room.record("enableRangeAudio", {{"enable", enable}});
+    }
+    int updateReceiveRange(const ReceiveRangeBounds* r) override {
+      return m_room.recorded("updateReceiveRange",
+                             r ? json{{"min", r->min}, {"max", r->max}} : json(nullptr));
+    }
+    int updateRangePosition(const SpatialPoint* pos) override {
+      return m_room.recorded("updateRangePosition", pointJson(pos));
+    }
+    int setAttenuationModel(AttenuationType type, float coefficient) override {
+      return m_room.recorded("setAttenuationModel", {{"type", type}, {"coefficient", coefficient}});
+    }
+    void registerRangeAudioObserver(IRangeAudioObserver* observer) override {
+      m_room.record("registerRangeAudioObserver", {{"observer", observer != nullptr}});
+      std::lock_guard<std::mutex> lock(m_room.m_mutex);
+      m_room.m_rangeObserver = observer;
+    }
+
+   private:
+    StandInRoom& m_room;
+  };
+
+  class SpatialAudio final : public ISpatialAudio {
+   public:
+    explicit SpatialAudio(StandInRoom& room) : m_room(room) {}
+    void enableSpatialAudio(bool enable) override {
+      m_room.record("enableSpatialAudio", {{"enable", enable}});
+    }
+    int updateSpatialPosition(const SpatialPoint* pos) override {
+      return m_room.recorded("updateSpatialPosition", pointJson(pos));
+    }
+    int updateSelfOrientation(const SelfOrientationVectors* o) override {
+      return m_room.recorded("updateSelfOrientation", o ? json{{"forward", vectorJson(o->forward)},
+                                                               {"right", vectorJson(o->right)},
+                                                               {"up", vectorJson(o->up)}}
+                                                        : json(nullptr));
+    }
+    void disableRemoteOrientation() override {
+      m_room.record("disableRemoteOrientation", json::object());
+    }
+
+   private:
+    StandInRoom& m_room;
+  };
+
+  ~StandInRoom() override = default;
+
+  // Journal entries name the room they came from.
+  void record(const char* op, json args) {
+    if (args.is_null()) args = json::object();
+    args["room"] = m_id;
+    journalRecord(op, std::move(args));
+  }
+  int recorded(const char* op, json args) {
+    record(op, std::move(args));
+    return scriptInt(op, 0);
+  }
+  int typed(const char* op, MediaStreamType type) { return recorded(op, {{"type", type}}); }
+  int64_t sent(const char* op, json args) {
+    record(op, std::move(args));
+    return scriptInt64(op, g_nextMessageId++);
+  }
+
+  // Queues a simulated action on the room's worker, in order.
+  void post(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed) return;
+    m_actions.push_back(std::move(action));
+    if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
+    m_wake.notify_all();
+  }
+
+  void work() {
+    for (;;) {
+      std::function<void()> action;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_closed || !m_actions.empty(); });
+        if (m_closed) return;
+        action = std::move(m_actions.front());
+        m_actions.pop_front();
+      }
+      action();
+    }
+  }
+
+  // Waits ms on the worker; false once the room stops.
+  bool pause(int ms) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_closed; });
+    return !m_closed;
+  }
+
+  int elapsedMs() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_joinedAt).count());
+  }
+
+  // Worker only: the local user is in the room, then the configured remote
+  // users join and publish.
+  void simulateJoin(const std::string& uid) {
+    bool rejoin = m_joined;
+    if (!rejoin) m_joinedAt = Clock::now();
+    m_joined = true;
+    if (!pause(kEventGapMs)) return;
+    std::string extra = json{{"elapsed", elapsedMs()}, {"join_type", rejoin ? 1 : 0}}.dump();
+    call([&](const Listeners& l) {
+      if (l.room) l.room->onRoomStateChanged(m_id.c_str(), uid.c_str(), 0, extra.c_str());
+    });
+    auto users = m_params.find("remote_users");
+    if (users == m_params.end() || !users->is_array()) return;
+    for (const json& u : *users) {
+      if (!u.is_string()) continue;
+      std::string remote = u.get<std::string>();
+      if (std::find(m_present.begin(), m_present.end(), remote) != m_present.end()) continue;
+      if (!pause(kEventGapMs)) return;
+      m_present.push_back(remote);
+      UserInfo info;
+      info.uid = remote.c_str();
+      info.extra_info = "";
+      call([&](const Listeners& l) {
+        if (l.room) l.room->onUserJoined(info, elapsedMs());
+      });
+      if (!pause(kEventGapMs)) return;
+      call([&](const Listeners& l) {
+        if (l.room) l.room->onUserPublishStream(remote.c_str(), kMediaStreamTypeBoth);
+      });
+    }
+  }
+
+  // Worker only: the remote users stop publishing and leave, then the local
+  // user's stay ends.
+  void simulateLeave() {
+    if (!m_joined) return;
+    for (const std::string& remote : m_present) {
+      if (!pause(kEventGapMs)) return;
+      call([&](const Listeners& l) {
+        if (!l.room) return;
+        l.room->onUserUnpublishStream(remote.c_str(), kMediaStreamTypeBoth,
+                                      kStreamRemoveReasonUnpublish);
+        l.room->onUserLeave(remote.c_str(), kUserOfflineReasonQuit);
+      });
+    }
+    RtcRoomStats stats;
+    stats.duration = static_cast<uint32_t>(elapsedMs() / 1000);
+    stats.user_count = static_cast<uint32_t>(m_present.size() + 1);
+    m_present.clear();
+    m_joined = false;
+    call([&](const Listeners& l) {
+      if (l.room) l.room->onLeaveRoom(stats);
+    });
+  }
+
+  StandInVideo* m_engine;  // null once the engine shut down
+  const std::string m_id;
+  const json m_params;
+  RangeAudio m_rangeAudio{*this};
+  SpatialAudio m_spatialAudio{*this};
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  IRTCRoomEventHandler* m_handler = nullptr;
+  IRangeAudioObserver* m_rangeObserver = nullptr;
+  int m_calls = 0;        // handler calls running
+  bool m_closed = false;  // no handler call can start, the worker ends
+  std::deque<std::function<void()>> m_actions;
+  std::thread m_worker;
+
+  // The simulated room, touched by the worker only.
+  bool m_joined = false;
+  Clock::time_point m_joinedAt;
+  std::vector<std::string> m_present;
+};
+
+}  // namespace
+
+IRTCRoom* StandInVideo::createRTCRoom(const char* room_id) {
+  journalRecord("createRTCRoom", {{"room_id", text(room_id)}});
+  if (scriptNull("createRTCRoom")) return nullptr;
+  auto* room = new StandInRoom(this, room_id ? room_id : "", params());
+  std::lock_guard<std::mutex> lock(g_roomsMutex);
+  g_rooms.push_back(room);
+  return room;
+}
+
+void roomsEngineShutdown(StandInVideo* engine) {
+  std::vector<StandInRoom*> rooms;
+  {
+    std::lock_guard<std::mutex> lock(g_roomsMutex);
+    for (StandInRoom* room : g_rooms) {
+      if (room->engine() != engine) continue;
+      room->detach();
+      rooms.push_back(room);
+    }
+  }
+  // Rooms are destroyed on the main thread only, as is this: they stay valid.
+  for (StandInRoom* room : rooms) room->stop();
+}
+
+int roomFire(const std::string& roomId, const Task& task, int threads, int repeat) {
+  std::vector<StandInRoom*> rooms;
+  {
+    std::lock_guard<std::mutex> lock(g_roomsMutex);
+    for (StandInRoom* room : g_rooms) {
+      if (room->id() == roomId && room->live()) rooms.push_back(room);
+    }
+  }
+  std::vector<std::thread> pool;
+  for (StandInRoom* room : rooms) {
+    for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
+      pool.emplace_back([&task, room, repeat] {
+        for (int r = 0; r < repeat; ++r) room->call(task);
+      });
+    }
+  }
+  for (auto& t : pool) t.join();
+  return static_cast<int>(rooms.size());
+}
+
+}  // namespace standin
