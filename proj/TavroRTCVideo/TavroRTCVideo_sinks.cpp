@@ -1,10 +1,65 @@
-// Placeholder bodies: filled in with the public-stream sinks.
+// Public-stream video sinks: one per stream id, owned by the engine object.
+#include "OMLog.h"
 #include "TavroRTCVideo.h"
+#include "TavroRTCVideoSink.h"
+
+static TavroRTCVideo::Methods::Add sinkMethods{
+    {"setPublicStreamVideoSink", &TavroRTCVideo::setPublicStreamVideoSink},
+    {"unsetPublicStreamVideoSink", &TavroRTCVideo::unsetPublicStreamVideoSink},
+};
+
+// Position of the first listed sink for id, or -1; logs each sink passed.
+static int findSink(const std::vector<TavroRTCVideoSink*>& sinks, const std::string& id,
+                    const char* func) {
+  for (size_t i = 0; i < sinks.size(); ++i) {
+    OM_LOGI("+%s(%d) address: %p", func, __LINE__, (void*)sinks[i]);
+    if (sinks[i]->streamId() == id) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 Napi::Value TavroRTCVideo::setPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  return Napi::Number::New(info.Env(), -1);
+  LOG_ENTRY();
+  int ret = -1;
+  if (m_pRtcVideo == nullptr) {
+    LOG_HERE("m_pRtcVideo is nullptr");
+  } else if (!info[0].IsString()) {
+    LOG_HERE("Param is invalid");
+  } else {
+    std::string id = info[0].As<Napi::String>().Utf8Value();
+    if (findSink(m_videoSinks, id, __func__) < 0) {
+      auto* sink = new TavroRTCVideoSink(id.c_str(), this);
+      m_videoSinks.push_back(sink);
+      m_pRtcVideo->setPublicStreamVideoSink(id.c_str(), sink, tavrortc::kVideoPixelFormatI420);
+    }
+    OM_LOGI("+%s(%d) size: %d", __func__, __LINE__, (int)m_videoSinks.size());
+    ret = 0;
+  }
+  LOG_EXIT_RET(ret);
+  return Napi::Number::New(info.Env(), ret);
 }
 
 Napi::Value TavroRTCVideo::unsetPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  return Napi::Number::New(info.Env(), -1);
+  LOG_ENTRY();
+  int ret = -1;
+  if (m_pRtcVideo == nullptr) {
+    LOG_HERE("m_pRtcVideo is nullptr");
+  } else if (!info[0].IsString()) {
+    LOG_HERE("Param is invalid");
+  } else {
+    std::string id = info[0].As<Napi::String>().Utf8Value();
+    int pos = findSink(m_videoSinks, id, __func__);
+    if (pos >= 0) {
+      TavroRTCVideoSink* sink = m_videoSinks[pos];
+      m_videoSinks.erase(m_videoSinks.begin() + pos);
+      OM_LOGI("+%s(%d) size: %d", __func__, __LINE__, (int)m_videoSinks.size());
+      // The SDK lets go of the sink before it is deleted.
+      m_pRtcVideo->setPublicStreamVideoSink(id.c_str(), nullptr, tavrortc::kVideoPixelFormatI420);
+      delete sink;
+    }
+    OM_LOGI("完成清除内存 pos: %d, streamId: %s", pos, id.c_str());
+    ret = 0;
+  }
+  LOG_EXIT_RET(ret);
+  return Napi::Number::New(info.Env(), ret);
 }

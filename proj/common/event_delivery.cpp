@@ -2,10 +2,20 @@
 
 namespace {
 
+// While the host tears the environment down it may still hand over queued
+// closures although JavaScript can no longer run (a property read then fails).
+bool canRunJavaScript(napi_env env) {
+  napi_value probe = nullptr;
+  napi_value value = nullptr;
+  return napi_create_object(env, &probe) == napi_ok &&
+         napi_get_named_property(env, probe, "x", &value) == napi_ok;
+}
+
 void CallEventClosure(Napi::Env env, Napi::Function callback, std::nullptr_t*,
                       EventClosure* closure) {
   std::unique_ptr<EventClosure> owned(closure);
-  if (env == nullptr || !owned) return;  // teardown: destroy without running
+  // teardown: destroy without running
+  if (env == nullptr || !owned || !canRunJavaScript(env)) return;
   owned->Run(env, callback);
   // An exception the callback left pending is the host's uncaught exception;
   // left to the host it would only be a deprecation warning on this version.

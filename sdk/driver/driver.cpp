@@ -81,11 +81,13 @@ Napi::Value EngineAlive(const Napi::CallbackInfo& info) {
 
 }  // namespace
 
-// The bare thread-safe function of bench/events.js (bench_tsfn.cpp).
-Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
-
+// Frame pushes and counts (ops_frames.cpp).
+void InitFrames(Napi::Env env, Napi::Object exports);
 // Room handler operations fired at one room (ops_room.cpp).
 void InitRoom(Napi::Env env, Napi::Object exports);
+
+// The bare thread-safe function of bench/events.js (bench_tsfn.cpp).
+Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
 
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("fire", Napi::Function::New(env, Fire));
@@ -97,6 +99,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("clearScripts", Napi::Function::New(env, ClearScripts));
   exports.Set("engineAlive", Napi::Function::New(env, EngineAlive));
   exports.Set("benchBareTsfn", Napi::Function::New(env, BenchBareTsfn));
+  InitFrames(env, exports);
   InitRoom(env, exports);
   return exports;
 }

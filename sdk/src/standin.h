@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -66,6 +67,11 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int registerVideoFrameObserver(tavrortc::IVideoFrameObserver* observer) override;
   int registerAudioFrameObserver(tavrortc::IAudioFrameObserver* observer) override;
   tavrortc::IRTCRoom* createRTCRoom(const char* room_id) override;  // room.cpp
+  int setPublicStreamVideoSink(const char* stream_id, tavrortc::IVideoSink* sink,
+                               tavrortc::VideoPixelFormat format) override;
+  // Hands frame to the sink set for stream_id; false when none is set.
+  bool callPublicStreamSink(const std::string& stream_id, tavrortc::IVideoFrame* frame);
+  std::vector<std::string> publicStreamSinkIds();
 
   void setHandler(tavrortc::IRTCVideoEventHandler* handler);
   Listeners listeners();
@@ -88,6 +94,11 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   std::atomic<bool> m_stopping{false};
   std::vector<std::thread> m_threads;
   std::vector<Task> m_shutdownTasks;
+  // Public-stream sinks (frames.cpp); a sink is busy while a call to it runs.
+  std::mutex m_sinkMutex;
+  std::condition_variable m_sinkIdle;
+  std::map<std::string, tavrortc::IVideoSink*> m_sinks;
+  std::map<tavrortc::IVideoSink*, int> m_sinkCalls;
 };
 
 // The live engine, or null. Only the main thread creates and destroys it.

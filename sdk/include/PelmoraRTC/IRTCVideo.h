@@ -15,6 +15,10 @@ class PELMORA_RTC_API IRTCVideo {
   virtual int registerAudioFrameObserver(IAudioFrameObserver* observer) = 0;
   // A new room of this engine, or null; released by its own destroy().
   virtual IRTCRoom* createRTCRoom(const char* room_id) = 0;
+  // Hands the frames of a public stream to sink; null stops the calls before it
+  // returns.
+  virtual int setPublicStreamVideoSink(const char* stream_id, IVideoSink* sink,
+                                       VideoPixelFormat format) = 0;
 
  protected:
   virtual ~IRTCVideo();

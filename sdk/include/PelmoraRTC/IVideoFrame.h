@@ -7,10 +7,15 @@
 
 namespace tavrortc {
 
-// A reference-counted video frame; copyReference() hands out a further
-// reference that stays valid until its release().
+// Where a video frame's pixels live.
+enum VideoFrameType : int32_t { kVideoFrameTypeRawMemory = 0 };
+
+// A reference-counted video frame, read as I420 planes 0 (Y), 1 (U), 2 (V);
+// copyReference() hands out a further reference (or null) that stays valid
+// until its release().
 class PELMORA_RTC_API IVideoFrame {
  public:
+  virtual VideoFrameType frameType() const = 0;
   virtual VideoPixelFormat pixelFormat() const = 0;
   virtual int64_t timestamp() const = 0;
   virtual int width() const = 0;
@@ -51,6 +56,7 @@ class PELMORA_RTC_API IDataFrame {
   virtual ~IDataFrame();
 };
 
+// Receives the decoded frames of one public stream on the engine's threads.
 class PELMORA_RTC_API IVideoSink {
  public:
   virtual bool onFrame(IVideoFrame* frame) = 0;

@@ -1,0 +1,124 @@
+// Simulated media, when the parameter text asks for it:
+//   "local_video": {"width", "height", "fps"} (or true: 640x360 at 15) — camera
+//       frames with a moving test pattern, to onLocalVideoFrame;
+//   "local_audio": {"sample_rate", "channels"} (or true: 48000 Hz stereo) —
+//       10 ms frames of a 440 Hz tone, to onRecordAudioFrame;
+//   "public_stream_video": {"width", "height", "fps"} (or true: 640x360 at 15) —
+//       frames to every public-stream sink that is set.
+#include <chrono>
+#include <cstring>
+
+#include "frames.h"
+
+namespace standin {
+namespace {
+
+struct VideoConfig {
+  int width = 640;
+  int height = 360;
+  int fps = 15;
+};
+
+int positive(const json& obj, const char* key, int fallback) {
+  if (!obj.is_object() || !obj.contains(key) || !obj[key].is_number()) return fallback;
+  int v = obj[key].get<int>();
+  return v > 0 ? v : fallback;
+}
+
+bool wanted(const json& params, const char* key) {
+  if (!params.contains(key)) return false;
+  const json& v = params[key];
+  return v.is_object() || (v.is_boolean() && v.get<bool>());
+}
+
+VideoConfig videoConfig(const json& v) {
+  VideoConfig c;
+  c.width = positive(v, "width", c.width);
+  c.height = positive(v, "height", c.height);
+  c.fps = positive(v, "fps", c.fps);
+  return c;
+}
+
+// Diagonal stripes drifting with the frame number, chroma shifting slowly.
+std::shared_ptr<VideoPixels> testPattern(const VideoConfig& c, int n, int64_t timestamp) {
+  VideoFrameSpec spec;
+  spec.width = c.width;
+  spec.height = c.height;
+  spec.timestamp = timestamp;
+  spec.fill = 0;
+  auto px = makePixels(spec);
+  for (int r = 0; r < c.height; ++r) {
+    uint8_t* row = px->plane[0].data() + static_cast<size_t>(r) * px->stride[0];
+    for (int x = 0; x < c.width; ++x) row[x] = static_cast<uint8_t>((x + r + n * 4) * 2);
+  }
+  std::memset(px->plane[1].data(), (64 + n) & 0xff, px->plane[1].size());
+  std::memset(px->plane[2].data(), (192 - n) & 0xff, px->plane[2].size());
+  return px;
+}
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Calls tick every periodMs, on time, until the engine stops.
+template <class Tick>
+void everyMs(StandInVideo& engine, double periodMs, Tick tick) {
+  using clock = std::chrono::steady_clock;
+  auto next = clock::now();
+  for (int n = 0;; ++n) {
+    tick(n);
+    next += std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now());
+    if (!engine.sleepFor(wait.count() > 0 ? static_cast<int>(wait.count()) : 0)) return;
+  }
+}
+
+void start(StandInVideo& engine) {
+  const json& params = engine.params();
+  if (wanted(params, "local_video")) {
+    VideoConfig c = videoConfig(params["local_video"]);
+    engine.spawn([&engine, c] {
+      everyMs(engine, 1000.0 / c.fps, [&](int n) {
+        tavrortc::IVideoFrame* frame = newVideoFrame(testPattern(c, n, nowMs()));
+        if (auto* observer = engine.listeners().video) observer->onLocalVideoFrame(frame);
+        frame->release();
+      });
+    });
+  }
+  if (wanted(params, "local_audio")) {
+    const json& a = params["local_audio"];
+    int rate = positive(a, "sample_rate", 48000);
+    int channels = positive(a, "channels", 2);
+    engine.spawn([&engine, rate, channels] {
+      double phase = 0;
+      everyMs(engine, 10, [&](int) {
+        StandInAudioFrame frame;
+        frame.m_sampleRate = rate;
+        frame.m_channels = channels;
+        frame.m_renderTimeMs = nowMs();
+        fillTone(frame, 10, 440, &phase);
+        if (auto* observer = engine.listeners().audio) observer->onRecordAudioFrame(frame);
+        frame.scribble();
+      });
+    });
+  }
+  if (wanted(params, "public_stream_video")) {
+    VideoConfig c = videoConfig(params["public_stream_video"]);
+    engine.spawn([&engine, c] {
+      everyMs(engine, 1000.0 / c.fps, [&](int n) {
+        for (const std::string& id : engine.publicStreamSinkIds()) {
+          tavrortc::IVideoFrame* frame = newVideoFrame(testPattern(c, n, nowMs()));
+          engine.callPublicStreamSink(id, frame);
+          frame->release();
+        }
+      });
+    });
+  }
+}
+
+SimRegistration registration("media", &start);
+
+}  // namespace
+}  // namespace standin
