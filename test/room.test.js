@@ -55,7 +55,10 @@ const join = {
     remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
   },
 };
-const constructed = (ret) => [at('+', 'TavroRTCRoom', '', true), at('', 'TavroRTCRoom', `,  ret: ${ret}`)];
+const constructed = (ret) => [
+  at('+', 'TavroRTCRoom', '', true),
+  at('', 'TavroRTCRoom', `,  ret: ${ret}`),
+];
 
 // A room without an SDK room answers -1 (getRoomId "") and calls nothing.
 function assertInert(room, what) {
@@ -91,7 +94,11 @@ test('constructor: bad arguments, a second engine object, a null SDK room', () =
     assert.equal(later.answer, -1);
     assertLines(
       later.lines,
-      [at('+', 'joinRoom'), at('', 'joinRoom', ', m_pRtcRoom is nullptr'), at('-', 'joinRoom', ', ret: -1')],
+      [
+        at('+', 'joinRoom'),
+        at('', 'joinRoom', ', m_pRtcRoom is nullptr'),
+        at('-', 'joinRoom', ', ret: -1'),
+      ],
       'joinRoom without SDK room',
     );
     assertInert(room, JSON.stringify(args));
@@ -217,7 +224,8 @@ test('joinRoom reads config then user info in order; a failed read empties the l
       config(0, false, false, false, video(0, 0, 0)), noUser],
     ['is_auto_subscribe_video', [join.user, thrower(cfg, 'is_auto_subscribe_video')],
       config(2, true, false, false, video(0, 0, 0)), noUser],
-    ['resolution_width', [join.user, { ...cfg, remote_video_config: thrower(cfg.remote_video_config, 'resolution_width') }],
+    ['resolution_width',
+      [join.user, { ...cfg, remote_video_config: thrower(cfg.remote_video_config, 'resolution_width') }],
       config(2, true, false, false, video(15, 0, 0)), noUser],
     ['extra_info', [thrower(join.user, 'extra_info'), cfg],
       config(2, true, false, false, video(15, 360, 640)), { uid: 'me', extra_info: '' }],
@@ -277,7 +285,8 @@ test('the lifecycle methods with and without an SDK room', () => {
     ['setMultiDeviceAVSync', ['alice'], -1, null,
       [...none('setMultiDeviceAVSync'),
         at('', 'setMultiDeviceAVSync', ', Param is invalid ret=-1 audio_user_id=')]],
-    ['updateToken', ['tok-b'], -1, null, [...none('updateToken'), at('-', 'updateToken', ', ret: -1')]],
+    ['updateToken', ['tok-b'], -1, null,
+      [...none('updateToken'), at('-', 'updateToken', ', ret: -1')]],
   ];
   for (const [method, args, answer, sdkArgs, lines] of cases) {
     const what = `${method}(${JSON.stringify(args).slice(1, -1)}) answering ${answer}`;

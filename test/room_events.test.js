@@ -33,11 +33,15 @@ const subscribeInfo = {
 
 // [op, args, Object]: keys in order, as JSON shows them.
 const cases = [
-  ['onRoomStateChanged', ['r', 'u', -5, '{"x":1}'], { room_id: 'r', uid: 'u', state: -5, extra_info: '{"x":1}' }],
+  ['onRoomStateChanged', ['r', 'u', -5, '{"x":1}'],
+    { room_id: 'r', uid: 'u', state: -5, extra_info: '{"x":1}' }],
   ['onRoomStateChanged', [null, null, 0, null], { room_id: '', uid: '', state: 0, extra_info: '' }],
-  ['onStreamStateChanged', ['r', 'u', 2 ** 31, null], { room_id: 'r', uid: 'u', state: -(2 ** 31), extra_info: '' }],
-  ['onUserJoined', [{ uid: 'alice', extra_info: 'e' }, -7], { user_info: { uid: 'alice', extra_info: 'e' }, elapsed: -7 }],
-  ['onUserJoined', [{ uid: null, extra_info: null }, 0], { user_info: { uid: '', extra_info: '' }, elapsed: 0 }],
+  ['onStreamStateChanged', ['r', 'u', 2 ** 31, null],
+    { room_id: 'r', uid: 'u', state: -(2 ** 31), extra_info: '' }],
+  ['onUserJoined', [{ uid: 'alice', extra_info: 'e' }, -7],
+    { user_info: { uid: 'alice', extra_info: 'e' }, elapsed: -7 }],
+  ['onUserJoined', [{ uid: null, extra_info: null }, 0],
+    { user_info: { uid: '', extra_info: '' }, elapsed: 0 }],
   ['onUserLeave', ['bob', 1], { uid: 'bob', reason: 1 }],
   ['onTokenWillExpire', [], {}],
   ['onAVSyncStateChange', [-1], { state: -1 }],
@@ -72,7 +76,7 @@ test('the thirteen events: Type and Object with keys in order', async () => {
   assert.equal(rooms['room-b'].events.events.length, 0, 'room-b got none of them');
 });
 
-test('log lines: entry and status on the SDK thread, opening and closing on the main thread', async () => {
+test('log lines: entry and status on SDK threads, opening and closing on the main one', async () => {
   const before = host.log().length;
   fireRoom('room-a', 'onRoomStateChanged', ['r', 'u', 0, '']);
   fireRoom('room-a', 'onUserJoined', [{ uid: 'carol', extra_info: '' }, 1]);
@@ -81,11 +85,16 @@ test('log lines: entry and status on the SDK thread, opening and closing on the 
   fireRoom('room-a', 'onStreamStateChanged', ['r', 'u', 0, '']);
   await events.count('onStreamStateChanged', 1);
   events.events.length = 0;
-  const lines = host.log().slice(before).filter((l) => /RoomState|UserJoined|UserLeave|StreamState/i.test(l));
+  const named = /RoomState|UserJoined|UserLeave|StreamState/i;
+  const lines = host.log().slice(before).filter((l) => named.test(l));
   // Each fire returns once its call queued the event; deliveries run later.
-  const sdkSide = (name) => [new RegExp(`^\\+${name}\\(\\d+\\)$`), new RegExp(`^-${name}\\(\\d+\\), status: 0$`)];
+  const sdkSide = (name) => [
+    new RegExp(`^\\+${name}\\(\\d+\\)$`),
+    new RegExp(`^-${name}\\(\\d+\\), status: 0$`),
+  ];
   const expected = [
-    ...['onRoomStateChanged', 'onUserJoined', 'onUserJoined', 'onUserLeave', 'onStreamStateChanged'].flatMap(sdkSide),
+    ...['onRoomStateChanged', 'onUserJoined', 'onUserJoined', 'onUserLeave', 'onStreamStateChanged']
+      .flatMap(sdkSide),
     'onRoomStateChanged, +callback', 'onRoomStateChanged, -callback',
     'OnUserJoined, +callback', 'OnUserJoined, -callback, userId: carol',
     'OnUserJoined, +callback', 'OnUserJoined, -callback, userId: ',
@@ -93,7 +102,9 @@ test('log lines: entry and status on the SDK thread, opening and closing on the 
     'onStreamStateChanged, +callback', 'onStreamStateChanged, -callback',
   ];
   assert.equal(lines.length, expected.length, lines.join('\n'));
-  expected.forEach((p, i) => assert.ok(p instanceof RegExp ? p.test(lines[i]) : p === lines[i], `${lines[i]} / ${p}`));
+  expected.forEach((p, i) =>
+    assert.ok(p instanceof RegExp ? p.test(lines[i]) : p === lines[i], `${lines[i]} / ${p}`),
+  );
 });
 
 test('operations the SDK leaves at their default deliver and log nothing', async () => {
@@ -135,7 +146,8 @@ test('the stand-in room: state on join, remote users join and publish, leave end
   const { events: b, room } = rooms['room-b'];
   assert.equal(room.joinRoom('t', { uid: 'me', extra_info: '' }, {
     room_profile_type: 0, is_auto_subscribe_audio: true, is_auto_subscribe_video: true,
-    is_auto_publish: true, remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
+    is_auto_publish: true,
+    remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
   }), 0);
   const state = (await b.next('onRoomStateChanged')).Object;
   assert.deepEqual([state.room_id, state.uid, state.state], ['room-b', 'me', 0]);
