@@ -1,0 +1,192 @@
+'use strict';
+// Raw video frames through the whole path (stand-in thread, processVideoFrame,
+// queued closure, planes into Node buffers, event object, JavaScript callback,
+// logging on) against allocating fresh Node buffers and copying the same bytes
+// into them, measured in the same run; then the memory held while 300 1080p
+// frames wait behind a busy callback. The last line is one JSON object.
+//   PMRTC_BUILD_DIR=build node --expose-gc bench/frames.js [frames per round] [rounds]
+const fs = require('fs');
+const { sdk, driver, tempDir } = require('../test/helpers');
+
+const COUNT = Number(process.argv[2]) || 60;
+const ROUNDS = Number(process.argv[3]) || 31;
+const QUEUED = 300;
+const gc = global.gc || (() => {});
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// What each geometry delivers: bytes of Y, U, V.
+function delivered(width, height) {
+  const ch = (height + 1) >> 1;
+  if (width % 8 === 0) return [width * height, (width / 2) * ch, (width / 2) * ch];
+  const w8 = width & ~7;
+  return [w8 * height, (w8 / 2) * ch, (w8 / 2) * ch];
+}
+
+const GEOMETRIES = [
+  { name: '1920x1080', path: 'stride', width: 1920, height: 1080, aim: 1.25 },
+  { name: '1366x768', path: 'crop', width: 1366, height: 768, aim: 1.5 },
+  { name: '1280x720', path: 'stride', width: 1280, height: 720, aim: null },
+];
+
+let sink = null;
+function onEvent(e) {
+  if (sink && e.Type === 'onLocalVideoFrame') sink(e);
+}
+
+// Main-thread seconds per frame: count frames queued while the main thread
+// waits in the push, then timed from the first callback to the last.
+function moduleRound(g, count) {
+  return new Promise((resolve) => {
+    let n = 0;
+    let first = 0n;
+    sink = () => {
+      n += 1;
+      if (n === 1) first = process.hrtime.bigint();
+      if (n === count) {
+        sink = null;
+        resolve(Number(process.hrtime.bigint() - first) / 1e9 / (count - 1));
+      }
+    };
+    driver.fire('onLocalVideoFrame', [{ width: g.width, height: g.height, fill: 0x80, shared: true }], {
+      repeat: count,
+    });
+  });
+}
+
+// The same bytes into fresh Node buffers, count times.
+function baselineRound(sources, count) {
+  let keep = 0;
+  const t0 = process.hrtime.bigint();
+  for (let i = 0; i < count; i++) {
+    for (const src of sources) {
+      const dst = Buffer.allocUnsafeSlow(src.length);
+      src.copy(dst);
+      keep += dst[0];
+    }
+  }
+  const s = Number(process.hrtime.bigint() - t0) / 1e9 / count;
+  return keep >= 0 ? s : 0;
+}
+
+const status = (key) => Number(/(\d+) kB/.exec(fs.readFileSync('/proc/self/status', 'utf8').split('\n').find((l) => l.startsWith(key)))[1]) * 1024;
+const resetPeak = () => {
+  try {
+    fs.writeFileSync('/proc/self/clear_refs', '5');
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// 300 1080p frames, each with pixels of its own, queued behind a busy callback.
+async function queuedMemory() {
+  const frameBytes = delivered(1920, 1080).reduce((a, b) => a + b, 0);
+  gc();
+  await new Promise((r) => setTimeout(r, 50));
+  const before = process.memoryUsage().rss;
+  const peakReset = resetPeak();
+  let queuedRss = 0;
+  let n = 0;
+  const done = new Promise((resolve) => {
+    sink = () => {
+      n += 1;
+      if (n === 1) {
+        queuedRss = process.memoryUsage().rss;
+        const until = Date.now() + 200; // busy
+        while (Date.now() < until);
+      }
+      if (n === QUEUED) {
+        sink = null;
+        resolve();
+      }
+    };
+  });
+  driver.fire('onLocalVideoFrame', [{ width: 1920, height: 1080, fill: 0x80 }], { repeat: QUEUED });
+  await done;
+  const peak = status('VmHWM');
+  gc();
+  await new Promise((r) => setTimeout(r, 50));
+  const after = process.memoryUsage().rss;
+  const mb = (x) => Number((x / 2 ** 20).toFixed(1));
+  return {
+    frames: QUEUED,
+    frame_bytes: frameBytes,
+    sdk_frames_mb: mb(QUEUED * frameBytes),
+    rss_before_mb: mb(before),
+    rss_queued_mb: mb(queuedRss),
+    queued_delta_mb: mb(queuedRss - before),
+    queued_delta_per_frame_bytes: Math.round((queuedRss - before) / QUEUED),
+    peak_rss_mb: mb(peak),
+    peak_is_since_reset: peakReset,
+    peak_delta_mb: mb(peak - before),
+    rss_after_mb: mb(after),
+    references_outstanding_after: driver.raw.frameCounts().outstanding,
+  };
+}
+
+(async () => {
+  const dir = tempDir('pmrtc-bench-frames');
+  const video = new sdk.pmRTCVideo();
+  if (video.createRTCVideo('bench-app', dir, onEvent, '{}') !== 0) throw new Error('create failed');
+  await new Promise((r) => setTimeout(r, 100)); // the stand-in's connection reports
+
+  const results = [];
+  for (const g of GEOMETRIES) {
+    const sizes = delivered(g.width, g.height);
+    const sources = sizes.map((n) => Buffer.alloc(n, 0x80));
+    // Both allocate and free the same sizes; the allocator's state (pages kept
+    // or given back) swings single rounds either way, so many short rounds,
+    // alternating which goes first, and the median of the round pairs.
+    await moduleRound(g, COUNT);
+    baselineRound(sources, COUNT);
+    const mod = [];
+    const base = [];
+    for (let r = 0; r < ROUNDS; r++) {
+      if (r % 2 === 0) {
+        mod.push(await moduleRound(g, COUNT));
+        base.push(baselineRound(sources, COUNT));
+      } else {
+        base.push(baselineRound(sources, COUNT));
+        mod.push(await moduleRound(g, COUNT));
+      }
+    }
+    const m = median(mod);
+    const b = median(base);
+    const ratio = median(mod.map((x, i) => x / base[i]));
+    results.push({
+      geometry: g.name,
+      path: g.path,
+      bytes_per_frame: sizes.reduce((a, c) => a + c, 0),
+      module_us_per_frame: Number((m * 1e6).toFixed(1)),
+      baseline_us_per_frame: Number((b * 1e6).toFixed(1)),
+      module_fps: Math.round(1 / m),
+      baseline_fps: Math.round(1 / b),
+      cost_ratio: Number(ratio.toFixed(3)),
+      aim: g.aim,
+    });
+  }
+  const memory = await queuedMemory();
+  video.destroyRTCVideo();
+  fs.rmSync(dir, { recursive: true, force: true });
+
+  console.log(`frames per round: ${COUNT}, rounds: ${ROUNDS}, logging on`);
+  for (const r of results) {
+    console.log(
+      `${r.geometry} (${r.path} path, ${(r.bytes_per_frame / 1e6).toFixed(2)} MB): ` +
+        `module ${r.module_us_per_frame} us/frame (${r.module_fps} fps), ` +
+        `baseline ${r.baseline_us_per_frame} us/frame (${r.baseline_fps} fps), ` +
+        `ratio ${r.cost_ratio}${r.aim ? `, aim <= ${r.aim}` : ''}`,
+    );
+  }
+  console.log(
+    `${QUEUED} queued 1080p frames: rss ${memory.rss_before_mb} -> ${memory.rss_queued_mb} MB ` +
+      `(+${memory.queued_delta_mb} MB; the SDK's frames hold ${memory.sdk_frames_mb} MB, ` +
+      `${memory.queued_delta_per_frame_bytes - memory.frame_bytes} bytes more per frame), ` +
+      `peak ${memory.peak_rss_mb} MB, after ${memory.rss_after_mb} MB`,
+  );
+  console.log(JSON.stringify({ bench: 'frames', frames_per_round: COUNT, rounds: ROUNDS, results, memory }));
+  process.exit(0);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
