@@ -113,7 +113,7 @@ void deliverVideoFrame(Napi::Env env, Napi::Function callback, tavrortc::IVideoF
   Planes planes;
   bool packed = f.width % 8 == 0 ? packStrides(env, f, &planes) : packCropped(env, f, &planes);
   if (!packed) {
-    OM_LOGW("%s(%d), %s not delivered, I420Copy failed", __func__, __LINE__, type.c_str());
+    OM_LOGW("%s(%d), %s not delivered, the cropped copy failed", __func__, __LINE__, type.c_str());
     return;
   }
   if (type == "onLocalScreenFrame") {
