@@ -300,6 +300,9 @@ test('a second engine object logs into the first file and gets the events', asyn
   assert.equal(first.video.destroyRTCVideo(), 0);
   assert.equal(driver.engineAlive(), false);
   assert.equal(logMessages(first.dir).at(-1), '+CloseDstFile');
+  // The second object still holds the destroyed engine: it stays valid and inert.
+  assert.equal(second.setPublicStreamVideoSink('ps'), 0);
+  assert.equal(second.unsetPublicStreamVideoSink('ps'), 0);
   assert.equal(second.destroyRTCVideo(), 0);
   assert.equal(second.destroyRTCVideo(), -1);
 });

@@ -51,7 +51,7 @@ int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format
 }
 
 // Builds a levelled line (prefix, message, newline) into line, which holds
-// kLineBufLen zeroed bytes. Answers its length or -1.
+// kLineBufLen bytes (every byte written is formatted first). Answers its length or -1.
 int BuildLine(char* line, OMLogLevel level, const char* format, va_list args) {
   char tag[8] = {};
   const int prefixLen = OMLog::FormatFilter(level, line, tag);
@@ -73,7 +73,7 @@ __attribute__((format(printf, 2, 3))) void LogLocked(OMLogLevel level, const cha
   if (!LevelPasses(level)) {
     return;
   }
-  char line[kLineBufLen] = {};
+  char line[kLineBufLen];
   va_list args;
   va_start(args, format);
   const int len = BuildLine(line, level, format, args);
@@ -90,7 +90,11 @@ int SetFilterLocked(const char* tag) {
   return n < 0 ? 0 : n;
 }
 
-unsigned int CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+// The kernel's id of the calling thread, asked once per thread.
+unsigned int CurrentThreadId() {
+  thread_local const unsigned int id = static_cast<uint32_t>(syscall(SYS_gettid));
+  return id;
+}
 
 }  // namespace
 
@@ -103,7 +107,7 @@ void OMLog::Printf(OMLogLevel level, const char* format, ...) {
   if (!LevelPasses(level)) {
     return;
   }
-  char line[kLineBufLen] = {};
+  char line[kLineBufLen];
   va_list args;
   va_start(args, format);
   const int len = BuildLine(line, level, format, args);

@@ -7,7 +7,11 @@ namespace standin {
 namespace {
 
 std::mutex g_engineMutex;
+// The live engine, or null.
 StandInVideo* g_engine = nullptr;
+// The one engine object of the process. A destroyed engine stays valid and
+// inert (callers may still hold its pointer) until the next create reopens it.
+StandInVideo* g_storage = nullptr;
 
 std::vector<std::pair<std::string, SimStart>>& sims() {
   static std::vector<std::pair<std::string, SimStart>> list;
@@ -90,6 +94,17 @@ void StandInVideo::shutdown() {
   // Threads spawned while joining are refused (m_stopping), so this empties.
   for (auto& t : threads) t.join();
   roomsEngineShutdown(this);
+  std::lock_guard<std::mutex> lock(m_sinkMutex);
+  m_sinks.clear();
+  m_sinkCalls.clear();
+}
+
+void StandInVideo::reopen(tavrortc::IRTCVideoEventHandler* handler, json params) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_listeners = Listeners();
+  m_listeners.handler = handler;
+  m_params = std::move(params);
+  m_stopping = false;
 }
 
 StandInVideo* currentEngine() {
@@ -138,7 +153,12 @@ IRTCVideo* createRTCVideo(const char* app_id, IRTCVideoEventHandler* handler,
   }
   json params = json::parse(parameters ? parameters : "", nullptr, false);
   if (!params.is_object()) params = json::object();
-  standin::g_engine = new standin::StandInVideo(handler, params);
+  if (standin::g_storage) {
+    standin::g_storage->reopen(handler, params);
+  } else {
+    standin::g_storage = new standin::StandInVideo(handler, params);
+  }
+  standin::g_engine = standin::g_storage;
   for (auto& sim : standin::sims()) sim.second(*standin::g_engine);
   return standin::g_engine;
 }
@@ -153,11 +173,8 @@ void destroyRTCVideo() {
   if (!engine) return;
   // Listener calls end here: shutdown joins every stand-in thread.
   engine->shutdown();
-  {
-    std::lock_guard<std::mutex> lock(standin::g_engineMutex);
-    standin::g_engine = nullptr;
-  }
-  delete engine;
+  std::lock_guard<std::mutex> lock(standin::g_engineMutex);
+  standin::g_engine = nullptr;
 }
 
 const char* getSDKVersion() { return "PelmoraRTC stand-in 1.0.0"; }

@@ -83,8 +83,11 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   bool sleepFor(int ms);
   bool stopping() const { return m_stopping.load(); }
   void runDuringShutdown(Task task);
-  // Runs the tasks queued for shutdown, stops and joins every thread.
+  // Runs the tasks queued for shutdown, stops and joins every thread and
+  // forgets the sinks. The object stays valid and inert until reopen().
   void shutdown();
+  // Starts over as a new engine after shutdown().
+  void reopen(tavrortc::IRTCVideoEventHandler* handler, json params);
 
  private:
   std::mutex m_mutex;
