@@ -31,6 +31,43 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   Napi::Value setMultiDeviceAVSync(const Napi::CallbackInfo& info);
   Napi::Value updateToken(const Napi::CallbackInfo& info);
 
+  // Publishing, subscribing and remote video settings.
+  Napi::Value setRemoteVideoConfig(const Napi::CallbackInfo& info);
+  Napi::Value publishStream(const Napi::CallbackInfo& info);
+  Napi::Value unpublishStream(const Napi::CallbackInfo& info);
+  Napi::Value publishScreen(const Napi::CallbackInfo& info);
+  Napi::Value unpublishScreen(const Napi::CallbackInfo& info);
+  Napi::Value subscribeStream(const Napi::CallbackInfo& info);
+  Napi::Value unsubscribeStream(const Napi::CallbackInfo& info);
+  Napi::Value subscribeScreen(const Napi::CallbackInfo& info);
+  Napi::Value unsubscribeScreen(const Napi::CallbackInfo& info);
+  Napi::Value pauseAllSubscribedStream(const Napi::CallbackInfo& info);
+  Napi::Value resumeAllSubscribedStream(const Napi::CallbackInfo& info);
+
+  // Messages.
+  Napi::Value sendUserMessage(const Napi::CallbackInfo& info);
+  Napi::Value sendUserBinaryMessage(const Napi::CallbackInfo& info);
+  Napi::Value sendRoomMessage(const Napi::CallbackInfo& info);
+  Napi::Value sendRoomBinaryMessage(const Napi::CallbackInfo& info);
+
+  // Forwarding to other rooms.
+  Napi::Value startForwardStreamToRooms(const Napi::CallbackInfo& info);
+  Napi::Value updateForwardStreamToRooms(const Napi::CallbackInfo& info);
+  Napi::Value stopForwardStreamToRooms(const Napi::CallbackInfo& info);
+  Napi::Value pauseForwardStreamToAllRooms(const Napi::CallbackInfo& info);
+  Napi::Value resumeForwardStreamToAllRooms(const Napi::CallbackInfo& info);
+
+  // Range audio and spatial audio.
+  Napi::Value enableRangeAudio(const Napi::CallbackInfo& info);
+  Napi::Value updateReceiveRange(const Napi::CallbackInfo& info);
+  Napi::Value updateRangePosition(const Napi::CallbackInfo& info);
+  Napi::Value registerRangeAudioObserver(const Napi::CallbackInfo& info);
+  Napi::Value setAttenuationModel(const Napi::CallbackInfo& info);
+  Napi::Value enableSpatialAudio(const Napi::CallbackInfo& info);
+  Napi::Value updateSpatialPosition(const Napi::CallbackInfo& info);
+  Napi::Value updateSelfOrientation(const Napi::CallbackInfo& info);
+  Napi::Value disableRemoteOrientation(const Napi::CallbackInfo& info);
+
   tavrortc::IRTCRoom* m_pRtcRoom = nullptr;
   std::string m_roomId;
   TavroRTCRoomEventHandler* rtcroomhandle = nullptr;

@@ -4,17 +4,6 @@
 #include "OMLog.h"
 #include "payload.h"
 
-namespace {
-
-// Most room events: "<Type>, +callback" and "<Type>, -callback".
-constexpr CallbackLines kRoomLines{OMLOG_INFO, "%s, +callback", "%s, -callback"};
-
-}  // namespace
-
-// An ordinary room event named after the calling operation, with its keys set
-// by fill.
-#define ROOM_EVENT(...) ROOM_POST(eventClosure(__func__, kRoomLines, __VA_ARGS__))
-
 void TavroRTCRoomEventHandler::onRoomStateChanged(const char* room_id, const char* uid, int state,
                                                   const char* extra_info) {
   ROOM_EVENT([room_id = ownText(room_id), uid = ownText(uid), state,

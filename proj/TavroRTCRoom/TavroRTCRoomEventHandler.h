@@ -5,6 +5,7 @@
 #include "OMLog.h"
 #include "PelmoraRTC/PelmoraRTC.h"
 #include "event_delivery.h"
+#include "payload.h"
 
 using tavrortc::IRangeAudioObserver;
 
@@ -33,6 +34,31 @@ class TavroRTCRoomEventHandler : public tavrortc::IRTCRoomEventHandler, public I
   void onAVSyncStateChange(tavrortc::AVSyncState state) override;
   void onAudioStreamBanned(const char* uid, bool banned) override;
 
+  // Statistics and network quality.
+  void onLeaveRoom(const tavrortc::RtcRoomStats& stats) override;
+  void onRoomStats(const tavrortc::RtcRoomStats& stats) override;
+  void onLocalStreamStats(const tavrortc::LocalStreamStats& stats) override;
+  void onRemoteStreamStats(const tavrortc::RemoteStreamStats& stats) override;
+  void onNetworkQuality(const tavrortc::NetworkQualityStats& local_quality,
+                        const tavrortc::NetworkQualityStats* remote_qualities,
+                        int remote_quality_num) override;
+
+  // Messages.
+  void onRoomMessageReceived(const char* uid, const char* message) override;
+  void onRoomBinaryMessageReceived(const char* uid, int size, const uint8_t* message) override;
+  void onUserMessageReceived(const char* uid, const char* message) override;
+  void onUserBinaryMessageReceived(const char* uid, int size, const uint8_t* message) override;
+  void onUserMessageSendResult(int64_t msgid, int error) override;
+  void onRoomMessageSendResult(int64_t msgid, int error) override;
+
+  // Forwarding to other rooms.
+  void onForwardStreamStateChanged(tavrortc::ForwardStreamStateInfo* infos,
+                                   int info_count) override;
+  void onForwardStreamEvent(tavrortc::ForwardStreamEventInfo* infos, int info_count) override;
+
+  // Range audio.
+  void onRangeAudioInfo(const tavrortc::RangeAudioInfo* range_audio_info, int len) override;
+
   // The room's thread-safe function; set once by the room before the handler
   // is installed. Without a function every event is dropped (napi_invalid_arg).
   EventChannel m_tsfn;
@@ -46,3 +72,10 @@ class TavroRTCRoomEventHandler : public tavrortc::IRTCRoomEventHandler, public I
     const napi_status postStatus = m_tsfn.Post(closure);                 \
     OM_LOGI("-%s(%d), status: %d", __func__, __LINE__, (int)postStatus); \
   } while (0)
+
+// Most room events: "<Type>, +callback" and "<Type>, -callback".
+inline constexpr CallbackLines kRoomLines{OMLOG_INFO, "%s, +callback", "%s, -callback"};
+
+// An ordinary room event named after the calling operation, with its keys set
+// by fill.
+#define ROOM_EVENT(...) ROOM_POST(eventClosure(__func__, kRoomLines, __VA_ARGS__))

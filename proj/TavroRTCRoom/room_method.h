@@ -88,3 +88,6 @@ inline std::string readText(const Napi::Object& o, const char* key) {
     (void)ret;                                    \
     OM_LOGI(fmt, name_, __LINE__, ##__VA_ARGS__); \
   }
+// A line of the calling method written later, when called with its values:
+// for detail lines inside a row's SDK call.
+#define ROOM_DETAIL(fmt) [name_ = __func__](auto... v) { OM_LOGI(fmt, name_, __LINE__, v...); }

@@ -1,6 +1,8 @@
 // The stand-in room: journal of every call, a serial worker that plays the
-// simulated room (state, remote users), and the handler gate that destroy()
-// closes. Rooms outlive their engine: its shutdown leaves them inert.
+// simulated room (state, remote users, send results and, when the parameter
+// text sets "room_stats_interval_ms" or "network_quality_interval_ms", periodic
+// reports while joined), and the handler gate that destroy() closes. Rooms
+// outlive their engine: its shutdown leaves them inert.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -36,14 +38,21 @@ json joinConfigJson(const RoomJoinConfig* c) {
           {"remote_video_config", videoSettingsJson(c->remote_video_config)}};
 }
 
+// Each destination as its fields in memory order: [token, room_id].
 json destinationsJson(const ForwardDestinationList* list) {
   if (!list) return nullptr;
   json dests = json::array();
   for (int i = 0; list->dests && i < list->count; ++i) {
-    dests.push_back(
-        {{"token", text(list->dests[i].token)}, {"room_id", text(list->dests[i].room_id)}});
+    dests.push_back(json::array({text(list->dests[i].token), text(list->dests[i].room_id)}));
   }
   return {{"dests", dests}, {"count", list->count}};
+}
+
+// A report interval of the parameter text in ms, or 0 when it asks for none.
+int intervalMs(const json& params, const char* key) {
+  const json& v = params.value(key, json());
+  if (!v.is_number() || v.get<double>() < 1) return 0;
+  return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
 }
 
 json pointJson(const SpatialPoint* p) {
@@ -62,7 +71,11 @@ std::vector<StandInRoom*> g_rooms;
 class StandInRoom final : public IRTCRoom {
  public:
   StandInRoom(StandInVideo* engine, std::string id, json params)
-      : m_engine(engine), m_id(std::move(id)), m_params(std::move(params)) {}
+      : m_engine(engine),
+        m_id(std::move(id)),
+        m_params(std::move(params)),
+        m_statsMs(intervalMs(m_params, "room_stats_interval_ms")),
+        m_qualityMs(intervalMs(m_params, "network_quality_interval_ms")) {}
 
   const std::string& id() const { return m_id; }
   StandInVideo* engine() const { return m_engine; }
@@ -184,20 +197,22 @@ class StandInRoom final : public IRTCRoom {
 
   int64_t sendUserMessage(const char* uid, const char* message, MessageConfig config) override {
     return sent("sendUserMessage",
-                {{"uid", text(uid)}, {"message", text(message)}, {"config", config}});
+                {{"uid", text(uid)}, {"message", text(message)}, {"config", config}}, false);
   }
   int64_t sendUserBinaryMessage(const char* uid, int length, const uint8_t* message,
                                 MessageConfig config) override {
-    return sent("sendUserBinaryMessage", {{"uid", text(uid)},
-                                          {"length", length},
-                                          {"message", bytes(message, length)},
-                                          {"config", config}});
+    return sent("sendUserBinaryMessage",
+                {{"uid", text(uid)},
+                 {"length", length},
+                 {"message", bytes(message, length)},
+                 {"config", config}},
+                false);
   }
   int64_t sendRoomMessage(const char* message) override {
-    return sent("sendRoomMessage", {{"message", text(message)}});
+    return sent("sendRoomMessage", {{"message", text(message)}}, true);
   }
   int64_t sendRoomBinaryMessage(int size, const uint8_t* message) override {
-    return sent("sendRoomBinaryMessage", {{"size", size}, {"message", bytes(message, size)}});
+    return sent("sendRoomBinaryMessage", {{"size", size}, {"message", bytes(message, size)}}, true);
   }
 
   int startForwardStreamToRooms(const ForwardDestinationList* list) override {
@@ -286,9 +301,22 @@ class StandInRoom final : public IRTCRoom {
     return scriptInt(op, 0);
   }
   int typed(const char* op, MediaStreamType type) { return recorded(op, {{"type", type}}); }
-  int64_t sent(const char* op, json args) {
+  // A send answers its message id and reports its result shortly after.
+  int64_t sent(const char* op, json args, bool toRoom) {
     record(op, std::move(args));
-    return scriptInt64(op, g_nextMessageId++);
+    int64_t id = scriptInt64(op, g_nextMessageId++);
+    post([this, id, toRoom] {
+      if (!pause(kEventGapMs)) return;
+      call([&](const Listeners& l) {
+        if (!l.room) return;
+        if (toRoom) {
+          l.room->onRoomMessageSendResult(id, 0);
+        } else {
+          l.room->onUserMessageSendResult(id, 0);
+        }
+      });
+    });
+    return id;
   }
 
   // Queues a simulated action on the room's worker, in order.
@@ -300,17 +328,78 @@ class StandInRoom final : public IRTCRoom {
     m_wake.notify_all();
   }
 
+  // Runs the queued actions in order and, while joined, the periodic reports
+  // when they are due.
   void work() {
     for (;;) {
       std::function<void()> action;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_closed || !m_actions.empty(); });
+        auto ready = [this] { return m_closed || !m_actions.empty(); };
+        if (reporting()) {
+          m_wake.wait_until(lock, std::min(m_nextStats, m_nextQuality), ready);
+        } else {
+          m_wake.wait(lock, ready);
+        }
         if (m_closed) return;
-        action = std::move(m_actions.front());
-        m_actions.pop_front();
+        if (!m_actions.empty()) {
+          action = std::move(m_actions.front());
+          m_actions.pop_front();
+        }
       }
-      action();
+      if (action) {
+        action();
+      } else {
+        reportDue();
+      }
+    }
+  }
+
+  // Worker only: periodic reports are on while joined.
+  bool reporting() const { return m_joined && (m_statsMs > 0 || m_qualityMs > 0); }
+
+  void scheduleReports() {
+    Clock::time_point now = Clock::now();
+    m_nextStats =
+        m_statsMs > 0 ? now + std::chrono::milliseconds(m_statsMs) : Clock::time_point::max();
+    m_nextQuality =
+        m_qualityMs > 0 ? now + std::chrono::milliseconds(m_qualityMs) : Clock::time_point::max();
+  }
+
+  // Worker only: the room's statistics and the network quality of everyone in
+  // it, each when its interval has passed.
+  void reportDue() {
+    Clock::time_point now = Clock::now();
+    if (now >= m_nextStats) {
+      m_nextStats = now + std::chrono::milliseconds(m_statsMs);
+      RtcRoomStats stats;
+      stats.rtt = 40;
+      stats.duration = static_cast<uint32_t>(elapsedMs() / 1000);
+      stats.user_count = static_cast<uint32_t>(m_present.size() + 1);
+      stats.tx_kbitrate = stats.tx_audio_kbitrate = 48;
+      stats.rx_kbitrate = stats.rx_audio_kbitrate = static_cast<uint16_t>(48 * m_present.size());
+      call([&](const Listeners& l) {
+        if (l.room) l.room->onRoomStats(stats);
+      });
+    }
+    if (now >= m_nextQuality) {
+      m_nextQuality = now + std::chrono::milliseconds(m_qualityMs);
+      auto quality = [](const std::string& uid) {
+        NetworkQualityStats q;
+        q.uid = uid.c_str();
+        q.rtt = 40;
+        q.total_bandwidth = 2000;
+        q.tx_quality = q.rx_quality = 1;  // excellent
+        return q;
+      };
+      std::vector<NetworkQualityStats> remotes;
+      for (const std::string& remote : m_present) remotes.push_back(quality(remote));
+      NetworkQualityStats local = quality(m_localUid);
+      call([&](const Listeners& l) {
+        if (l.room) {
+          l.room->onNetworkQuality(local, remotes.data(), static_cast<int>(remotes.size()));
+        }
+      });
     }
   }
 
@@ -330,8 +419,12 @@ class StandInRoom final : public IRTCRoom {
   // users join and publish.
   void simulateJoin(const std::string& uid) {
     bool rejoin = m_joined;
-    if (!rejoin) m_joinedAt = Clock::now();
+    if (!rejoin) {
+      m_joinedAt = Clock::now();
+      scheduleReports();
+    }
     m_joined = true;
+    m_localUid = uid;
     if (!pause(kEventGapMs)) return;
     std::string extra = json{{"elapsed", elapsedMs()}, {"join_type", rejoin ? 1 : 0}}.dump();
     call([&](const Listeners& l) {
@@ -384,6 +477,8 @@ class StandInRoom final : public IRTCRoom {
   StandInVideo* m_engine;  // null once the engine shut down
   const std::string m_id;
   const json m_params;
+  const int m_statsMs;    // 0: no periodic room statistics
+  const int m_qualityMs;  // 0: no periodic network quality
   RangeAudio m_rangeAudio{*this};
   SpatialAudio m_spatialAudio{*this};
 
@@ -399,6 +494,9 @@ class StandInRoom final : public IRTCRoom {
   // The simulated room, touched by the worker only.
   bool m_joined = false;
   Clock::time_point m_joinedAt;
+  std::string m_localUid;
+  Clock::time_point m_nextStats = Clock::time_point::max();
+  Clock::time_point m_nextQuality = Clock::time_point::max();
   std::vector<std::string> m_present;
 };
 

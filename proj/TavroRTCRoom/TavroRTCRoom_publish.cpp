@@ -1,0 +1,154 @@
+// Publishing, subscribing and the video settings wanted from a remote user.
+#include "TavroRTCRoom.h"
+
+using namespace roomarg;
+using tavrortc::IRTCRoom;
+using tavrortc::MediaStreamType;
+
+static TavroRTCRoom::Methods::Add publishMethods{
+    {"setRemoteVideoConfig", &TavroRTCRoom::setRemoteVideoConfig},
+    {"publishStream", &TavroRTCRoom::publishStream},
+    {"unpublishStream", &TavroRTCRoom::unpublishStream},
+    {"publishScreen", &TavroRTCRoom::publishScreen},
+    {"unpublishScreen", &TavroRTCRoom::unpublishScreen},
+    {"subscribeStream", &TavroRTCRoom::subscribeStream},
+    {"unsubscribeStream", &TavroRTCRoom::unsubscribeStream},
+    {"subscribeScreen", &TavroRTCRoom::subscribeScreen},
+    {"unsubscribeScreen", &TavroRTCRoom::unsubscribeScreen},
+    {"pauseAllSubscribedStream", &TavroRTCRoom::pauseAllSubscribedStream},
+    {"resumeAllSubscribedStream", &TavroRTCRoom::resumeAllSubscribedStream},
+};
+
+namespace {
+
+using TypeOp = int (IRTCRoom::*)(MediaStreamType);
+using UserTypeOp = int (IRTCRoom::*)(const char*, MediaStreamType);
+
+MediaStreamType asIs(int32_t type) { return static_cast<MediaStreamType>(type); }
+// The screen and subscribe methods: 3 and 2 stay, every other type becomes 1.
+MediaStreamType mapped(int32_t type) { return asIs(type == 3 || type == 2 ? type : 1); }
+
+// A type passed as is, its detail line before the call; the answer is 0.
+template <class Detail>
+auto typeAsIs(TypeOp op, Detail detail) {
+  return [op, detail](IRTCRoom* room, int32_t type) {
+    detail(type);
+    (room->*op)(asIs(type));
+    return 0;
+  };
+}
+
+// A mapped type, the detail line after the call with the type before mapping.
+template <class Detail>
+auto typeMapped(TypeOp op, Detail detail) {
+  return [op, detail](IRTCRoom* room, int32_t type) {
+    (room->*op)(mapped(type));
+    detail(type);
+    return 0;
+  };
+}
+
+// A user id and a mapped type, the detail line before the call.
+template <class Detail>
+auto userTypeMapped(UserTypeOp op, Detail detail) {
+  return [op, detail](IRTCRoom* room, const std::string& userId, int32_t type) {
+    detail(userId.c_str(), type);
+    (room->*op)(userId.c_str(), mapped(type));
+    return 0;
+  };
+}
+
+// A type passed as is and kept for the exit line, which shows -1 when refused.
+auto typeShown(TypeOp op, int32_t& shown) {
+  return [op, &shown](IRTCRoom* room, int32_t type) {
+    shown = type;
+    (room->*op)(asIs(type));
+    return 0;
+  };
+}
+
+}  // namespace
+
+Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
+  return shaped<Text, Object>(
+      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+      [detail = ROOM_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
+                            "resolution_width=%d")](IRTCRoom* room, const std::string& userId,
+                                                    Napi::Object config) {
+        tavrortc::RemoteVideoSettings settings;
+        settings.framerate = readInt32(config, "framerate");
+        settings.resolution_width = readInt32(config, "resolution_width");
+        settings.resolution_height = readInt32(config, "resolution_height");
+        detail(userId.c_str(), settings.framerate, settings.resolution_height,
+               settings.resolution_width);
+        room->setRemoteVideoConfig(userId.c_str(), &settings);
+        return 0;
+      },
+      ROOM_EXIT("-%s(%d), ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::publishStream(const Napi::CallbackInfo& info) {
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                       typeAsIs(&IRTCRoom::publishStream, ROOM_DETAIL("+%s(%d) mediatype: %d")),
+                       ROOM_EXIT("-%s(%d), ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::unpublishStream(const Napi::CallbackInfo& info) {
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                       typeAsIs(&IRTCRoom::unpublishStream, ROOM_DETAIL("+%s(%d) mediatype: %d")),
+                       ROOM_EXIT("-%s(%d), ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::publishScreen(const Napi::CallbackInfo& info) {
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                       typeMapped(&IRTCRoom::publishScreen, ROOM_DETAIL("+%s(%d) mediatype: %d")),
+                       ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::unpublishScreen(const Napi::CallbackInfo& info) {
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                       typeMapped(&IRTCRoom::unpublishScreen, ROOM_DETAIL("+%s(%d) mediatype: %d")),
+                       ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::subscribeStream(const Napi::CallbackInfo& info) {
+  return shaped<Text, Int32>(
+      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::subscribeStream, ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::unsubscribeStream(const Napi::CallbackInfo& info) {
+  return shaped<Text, Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                             userTypeMapped(&IRTCRoom::unsubscribeStream,
+                                            ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::subscribeScreen(const Napi::CallbackInfo& info) {
+  return shaped<Text, Int32>(
+      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::subscribeScreen, ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::unsubscribeScreen(const Napi::CallbackInfo& info) {
+  return shaped<Text, Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+                             userTypeMapped(&IRTCRoom::unsubscribeScreen,
+                                            ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             ROOM_EXIT("-%s(%d) ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::pauseAllSubscribedStream(const Napi::CallbackInfo& info) {
+  int32_t controlType = -1;
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+                       typeShown(&IRTCRoom::pauseAllSubscribedStream, controlType),
+                       ROOM_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+}
+
+Napi::Value TavroRTCRoom::resumeAllSubscribedStream(const Napi::CallbackInfo& info) {
+  int32_t controlType = -1;
+  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+                       typeShown(&IRTCRoom::resumeAllSubscribedStream, controlType),
+                       ROOM_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+}

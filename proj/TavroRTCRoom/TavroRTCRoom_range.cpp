@@ -1,0 +1,186 @@
+// Range audio and spatial audio, through the room's sub-interfaces.
+#include "TavroRTCRoom.h"
+#include "TavroRTCRoomEventHandler.h"
+
+using namespace roomarg;
+using tavrortc::IRangeAudio;
+using tavrortc::IRTCRoom;
+using tavrortc::ISpatialAudio;
+
+static TavroRTCRoom::Methods::Add rangeMethods{
+    {"enableRangeAudio", &TavroRTCRoom::enableRangeAudio},
+    {"updateReceiveRange", &TavroRTCRoom::updateReceiveRange},
+    {"updateRangePosition", &TavroRTCRoom::updateRangePosition},
+    {"registerRangeAudioObserver", &TavroRTCRoom::registerRangeAudioObserver},
+    {"setAttenuationModel", &TavroRTCRoom::setAttenuationModel},
+    {"enableSpatialAudio", &TavroRTCRoom::enableSpatialAudio},
+    {"updateSpatialPosition", &TavroRTCRoom::updateSpatialPosition},
+    {"updateSelfOrientation", &TavroRTCRoom::updateSelfOrientation},
+    {"disableRemoteOrientation", &TavroRTCRoom::disableRemoteOrientation},
+};
+
+namespace {
+
+// The sub-interfaces, asked afresh on every call once the room test passed.
+auto rangeAudio(IRTCRoom*& room, const char* name) {
+  return [&room, name]() -> IRangeAudio* {
+    IRangeAudio* range = room->getRangeAudio();
+    if (range == nullptr) OM_LOGW("%s(%d), iRangeAudioPtr is nullptr", name, __LINE__);
+    return range;
+  };
+}
+
+auto spatialAudio(IRTCRoom*& room, const char* name) {
+  return [&room, name]() -> ISpatialAudio* {
+    ISpatialAudio* spatial = room->getSpatialAudio();
+    if (spatial == nullptr) OM_LOGW("%s(%d), iSpatialAudio is nullptr", name, __LINE__);
+    return spatial;
+  };
+}
+
+// {x, y, z}, read in that order.
+tavrortc::SpatialPoint readPoint(const Napi::Object& position) {
+  tavrortc::SpatialPoint point;
+  point.x = readInt32(position, "x");
+  point.y = readInt32(position, "y");
+  point.z = readInt32(position, "z");
+  return point;
+}
+
+tavrortc::OrientationVector readVector(const Napi::Object& vector) {
+  tavrortc::OrientationVector v;
+  v.x = static_cast<float>(readDouble(vector, "x"));
+  v.y = static_cast<float>(readDouble(vector, "y"));
+  v.z = static_cast<float>(readDouble(vector, "z"));
+  return v;
+}
+
+}  // namespace
+
+Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
+  bool enabled = false;
+  return shapedOn<Bool>(
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [&](IRangeAudio* range, bool enable) {
+        enabled = enable;
+        range->enableRangeAudio(enable);
+        return 0;
+      },
+      ROOM_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
+}
+
+Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
+  return shapedOn<Object>(
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [detail = ROOM_DETAIL("%s(%d) param is not valid min: %d max: %d")](IRangeAudio* range,
+                                                                          Napi::Object bounds) {
+        tavrortc::ReceiveRangeBounds receive;
+        receive.max = readInt32(bounds, "max");
+        receive.min = readInt32(bounds, "min");
+        detail(receive.min, receive.max);
+        return range->updateReceiveRange(&receive);
+      },
+      ROOM_EXIT("%s(%d)   ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
+  return shapedOn<Object>(
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [detail = ROOM_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](IRangeAudio* range,
+                                                                            Napi::Object position) {
+        tavrortc::SpatialPoint point = readPoint(position);
+        detail(point.x, point.y, point.z);
+        return range->updateRangePosition(&point);
+      },
+      ROOM_EXIT("%s(%d)  ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& info) {
+  auto range = rangeAudio(m_pRtcRoom, __func__);
+  return shapedOn<>(
+      info, __func__,
+      [&, name = __func__]() -> IRangeAudio* {
+        IRangeAudio* on = range();
+        if (on != nullptr && rtcroomhandle == nullptr) {
+          OM_LOGW("%s(%d), rtcroomhandle is nullptr", name, __LINE__);
+          return nullptr;
+        }
+        return on;
+      },
+      [] {},
+      [this](IRangeAudio* on) {
+        on->registerRangeAudioObserver(rtcroomhandle);
+        return 0;
+      },
+      ROOM_EXIT("%s(%d)  ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
+  return shapedOn<Int32, Number>(
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [detail = ROOM_DETAIL("%s(%d) param is not valid enable: %d type: %d cofficient: %f")](
+          IRangeAudio* range, int32_t type, double coefficient) {
+        const float narrowed = static_cast<float>(coefficient);
+        // Both integer fields show the type.
+        detail(type, type, static_cast<double>(narrowed));
+        return range->setAttenuationModel(static_cast<tavrortc::AttenuationType>(type), narrowed);
+      },
+      ROOM_EXIT("%s(%d)  ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
+  bool enabled = false;
+  return shapedOn<Bool>(
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [&](ISpatialAudio* spatial, bool enable) {
+        enabled = enable;
+        spatial->enableSpatialAudio(enable);
+        return 0;
+      },
+      ROOM_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
+}
+
+Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) {
+  return shapedOn<Object>(
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [detail = ROOM_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](ISpatialAudio* spatial,
+                                                                            Napi::Object position) {
+        tavrortc::SpatialPoint point = readPoint(position);
+        detail(point.x, point.y, point.z);
+        return spatial->updateSpatialPosition(&point);
+      },
+      ROOM_EXIT("%s(%d)  %d", ret));
+}
+
+Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) {
+  return shapedOn<Object>(
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      [forwardLine = ROOM_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
+       rightLine = ROOM_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f")](
+          ISpatialAudio* spatial, Napi::Object orientation) {
+        // The three objects first, then their coordinates.
+        Napi::Object forward = readObject(orientation, "forward");
+        Napi::Object right = readObject(orientation, "right");
+        Napi::Object up = readObject(orientation, "up");
+        tavrortc::SelfOrientationVectors vectors;
+        vectors.forward = readVector(forward);
+        vectors.right = readVector(right);
+        vectors.up = readVector(up);
+        const tavrortc::OrientationVector& f = vectors.forward;
+        const tavrortc::OrientationVector& r = vectors.right;
+        forwardLine(static_cast<double>(f.x), static_cast<double>(f.y), static_cast<double>(f.z));
+        rightLine(static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z));
+        return spatial->updateSelfOrientation(&vectors);
+      },
+      ROOM_EXIT("%s(%d)  ret: %d", ret));
+}
+
+Napi::Value TavroRTCRoom::disableRemoteOrientation(const Napi::CallbackInfo& info) {
+  return shapedOn<>(
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), [] {},
+      [](ISpatialAudio* spatial) {
+        spatial->disableRemoteOrientation();
+        return 0;
+      },
+      ROOM_EXIT("%s(%d)  ret: %d", ret));
+}
