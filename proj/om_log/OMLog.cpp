@@ -205,11 +205,16 @@ std::string GetLocalTimeWithMs() {
   struct timeval tv = {};
   gettimeofday(&tv, nullptr);
   const int ms = static_cast<int>(tv.tv_usec / 1000);
-  struct tm local = {};
-  const time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &local);
-  char date[32] = {};
-  strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", &local);
+  // The date and time text changes once a second: each thread keeps its last one.
+  thread_local time_t cachedSecond = -1;
+  thread_local char date[32] = {};
+  if (tv.tv_sec != cachedSecond) {
+    struct tm local = {};
+    const time_t seconds = tv.tv_sec;
+    localtime_r(&seconds, &local);
+    strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", &local);
+    cachedSecond = tv.tv_sec;
+  }
   char text[48] = {};
   snprintf(text, sizeof(text), "%s:%03d", date, ms);
   return text;
