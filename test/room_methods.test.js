@@ -213,10 +213,14 @@ test('binary sends hand over the array bytes in place, never more than it holds'
   }
   driver.clearScripts();
   // Each accepted send reports its result with the same id shortly after.
-  await new Promise((r) => setTimeout(r, 200));
-  const results = events.filter((e) => e.Type.endsWith('MessageSendResult'));
+  const results = () =>
+    events.filter((e) => e.Type.endsWith('MessageSendResult') && [41, 42].includes(e.Object.msgid));
+  for (let waited = 0; results().length < 5 && waited < 3000; waited += 20) {
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  await new Promise((r) => setTimeout(r, 50));
   assert.deepEqual(
-    results.filter((e) => e.Object.msgid === 41 || e.Object.msgid === 42).map((e) => [e.Type, e.Object]),
+    results().map((e) => [e.Type, e.Object]),
     [
       ...Array(4).fill(['onRoomMessageSendResult', { msgid: 41, error: 0 }]),
       ['onUserMessageSendResult', { msgid: 42, error: 0 }],
