@@ -303,6 +303,8 @@ test('a second engine object logs into the first file and gets the events', asyn
   // The second object still holds the destroyed engine: it stays valid and inert.
   assert.equal(second.setPublicStreamVideoSink('ps'), 0);
   assert.equal(second.unsetPublicStreamVideoSink('ps'), 0);
+  // Rooms built on it get no SDK room.
+  assert.equal(new sdk.pmRTCRoom('late', noop).leaveRoom(), -1);
   assert.equal(second.destroyRTCVideo(), 0);
   assert.equal(second.destroyRTCVideo(), -1);
 });

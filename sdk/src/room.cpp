@@ -504,7 +504,8 @@ class StandInRoom final : public IRTCRoom {
 
 IRTCRoom* StandInVideo::createRTCRoom(const char* room_id) {
   journalRecord("createRTCRoom", {{"room_id", text(room_id)}});
-  if (scriptNull("createRTCRoom")) return nullptr;
+  // A destroyed engine stays valid but makes no rooms.
+  if (scriptNull("createRTCRoom") || stopping()) return nullptr;
   auto* room = new StandInRoom(this, room_id ? room_id : "", params());
   std::lock_guard<std::mutex> lock(g_roomsMutex);
   g_rooms.push_back(room);
