@@ -51,7 +51,7 @@ std::shared_ptr<standin::VideoPixels> pixelsFrom(const Napi::Value& js) {
 using Texts = std::vector<Arg<const char*>>;
 
 // Makes a frame on each call, with pixels of its own or shared by every call
-// of this push, hands it to push with the texts before the spec, then gives
+// of this push, hands it to push with the texts before the frame description, then gives
 // the maker's reference back.
 template <class Push>
 Binder videoPush(size_t specAt, Push push) {
@@ -86,7 +86,7 @@ Binder publicStreamPush() {
 
 using Keys = std::vector<std::unique_ptr<Arg<tavrortc::RemoteStreamKey>>>;
 
-// Makes an audio frame on each call, with the stream keys before the spec.
+// Makes an audio frame on each call, with the stream keys before the frame description.
 template <class Push>
 Binder audioPush(size_t specAt, Push push) {
   return [specAt, push](const Napi::Value& args) -> standin::Task {
