@@ -129,8 +129,12 @@ const cases = [
   ],
   ['onLogReport', ['live', null], { log_type: 'live', log_content: '' }],
   ['onLogReport', [null, 'text'], { log_type: '', log_content: 'text' }],
-  ['onLocalAudioStateChanged', [1, -1], { state: 1, error: 2 ** 32 - 1 }],
-  ['onLocalVideoStateChanged', [-1, TOP, 2], { streamIndex: -1, state: 2 ** 31, error: 2 }],
+  ['onLocalAudioStateChanged', [TOP, -1], { state: 2 ** 31, error: 2 ** 32 - 1 }],
+  [
+    'onLocalVideoStateChanged',
+    [-1, TOP, -1],
+    { streamIndex: -1, state: 2 ** 31, error: 2 ** 32 - 1 },
+  ],
   [
     'onRemoteAudioStateChanged',
     [key('r', 'u', -1), 2, -1],
@@ -148,8 +152,8 @@ const cases = [
   ['onFirstLocalAudioFrame', [-1], { index: -1 }],
   [
     'onFirstRemoteAudioFrame',
-    [key('r', 'u', 1)],
-    { room_id: 'r', stream_index: 1, user_id: 'u' },
+    [key('r', 'u', -1)],
+    { room_id: 'r', stream_index: -1, user_id: 'u' },
   ],
   [
     'onSimulcastSubscribeFallback',

@@ -35,16 +35,16 @@ async function fireAndTake(op, args, type) {
 // Spectrum values with fractions that a float cannot hold exactly.
 const spectrumOf = (seed) => Array.from({ length: 257 }, (_, j) => seed + j * 0.1 - 12.3);
 const audioInfo = (seed) => ({
-  linear_volume: seed,
+  linear_volume: seed - 50,
   nonlinear_volume: 100 - seed,
   spectrum: spectrumOf(seed),
-  vad: seed % 2,
+  vad: (seed % 2) - 1,
 });
 // What an audio_properties_info record arrives as: vad before spectrum, floats widened.
 const audioInfoOut = (seed) => ({
-  linear_volume: seed,
+  linear_volume: seed - 50,
   nonlinear_volume: 100 - seed,
-  vad: seed % 2,
+  vad: (seed % 2) - 1,
   spectrum: spectrumOf(seed).map(Math.fround),
 });
 
@@ -53,7 +53,7 @@ const TOP = 0x80000000 | 0; // 32 bits with the top bit set, passed as a negativ
 
 // [op, args, Type, Object (undefined: the event has no Object)]
 const cases = [
-  ['onLoginResult', ['user-1', -5, 123], 'onLoginResult', { uid: 'user-1', error_code: -5, elapsed: 123 }],
+  ['onLoginResult', ['user-1', -5, -123], 'onLoginResult', { uid: 'user-1', error_code: -5, elapsed: -123 }],
   ['onLoginResult', [null, 0, 0], 'onLoginResult', { uid: '', error_code: 0, elapsed: 0 }],
   ['onLogout', [], 'onLogout', undefined],
   ['onServerParamsSetResult', [-2], 'onServerParamsSetResult', { error: -2 }],
@@ -70,7 +70,7 @@ const cases = [
   ['onUserBinaryMessageReceivedOutsideRoom', ['u', -1, bytes], 'onUserBinaryMessageReceivedOutsideRoom', { uid: 'u', message: '' }],
   ['onUserMessageSendResultOutsideRoom', [2n ** 53n + 1n, -1], 'onUserMessageSendResultOutsideRoom', { msgid: 2 ** 53, error: -1 }],
   ['onUserMessageSendResultOutsideRoom', [-(2n ** 63n), 0], 'onUserMessageSendResultOutsideRoom', { msgid: -(2 ** 63), error: 0 }],
-  ['onServerMessageSendResult', [2 ** 40, 7, { length: 3, ACKMsg: 'ack' }], 'onServerMessageSendResult', { msgid: 2 ** 40, error: 7, message: 'ack' }],
+  ['onServerMessageSendResult', [2 ** 40, -7, { length: 3, ACKMsg: 'ack' }], 'onServerMessageSendResult', { msgid: 2 ** 40, error: -7, message: 'ack' }],
   ['onServerMessageSendResult', [-9n, 0, { length: 0, ACKMsg: null }], 'onServerMessageSendResult', { msgid: -9, error: 0, message: '' }],
 
   // Speech recognition: Type differs from the operation for success and error.
@@ -79,7 +79,7 @@ const cases = [
   ['asr.onMessage', [null], 'onMessage', { message: '' }],
   ['asr.onError', [-3, 'bad'], 'onASRError', { error_code: -3, error_message: 'bad' }],
   ['asr.onError', [1, null], 'onASRError', { error_code: 1, error_message: '' }],
-  ['onNetworkDetectionResult', [1, -1, 50, 0.25, -1000, 7], 'onNetworkDetectionResult', { type: 1, quality: 4294967295, rtt: 50, lost_rate: 0.25, bit_rate: -1000, jitter: 7 }],
+  ['onNetworkDetectionResult', [TOP, -1, -50, 0.25, -1000, -7], 'onNetworkDetectionResult', { type: 2 ** 31, quality: 4294967295, rtt: -50, lost_rate: 0.25, bit_rate: -1000, jitter: -7 }],
   ['onNetworkDetectionStopped', [TOP], 'onNetworkDetectionStopped', { reason: 2 ** 31 }],
   ['onEchoTestResult', [-1], 'onEchoTestResult', { result: -1 }],
   ['onVideoDeviceStateChanged', ['cam', -1, -1, 2], 'onVideoDeviceStateChanged', { device_id: 'cam', device_type: -1, device_state: 4294967295, device_error: 2 }],
