@@ -90,3 +90,45 @@ test('a failed later create keeps the object while the SDK engine lives', () => 
   `);
   assert.deepEqual(out, ['events 10', 'destroy 0', DESTRUCTURE, DESTRUCTURE, 'engine false']);
 });
+
+// Collecting the engine object rooms would use clears it: a room built then
+// finds no engine object (a stale one would be read after it was deleted).
+test('rooms use the engine object built last until it is collected', () => {
+  const out = child(`
+    const room = (id) => {
+      h.driver.clearJournal();
+      new h.sdk.pmRTCRoom(id, () => {});
+      return h.driver.calls('createRTCRoom').length;
+    };
+    (() => new h.sdk.pmRTCVideo())();
+    const second = (() => {
+      const video = new h.sdk.pmRTCVideo();
+      create(video, 0);
+      return new WeakRef(video);
+    })();
+    await collect();
+    console.log('room ' + room('a'));
+    second.deref().destroyRTCVideo();
+    await collect();
+    console.log('room ' + room('b'));
+  `).filter((l) => l !== 'TavroRTCRoom destructure');
+  assert.deepEqual(out, [DESTRUCTURE, 'room 1', DESTRUCTURE, 'room 0']);
+});
+
+// A worker that ends without destroyRTCVideo deletes its held object with its
+// environment; a later destroy in the main thread must not touch it.
+test('an object deleted with its worker is no longer held', () => {
+  const worker = `
+    const h = require(${JSON.stringify(require.resolve('./helpers'))});
+    new h.sdk.pmRTCVideo().createRTCVideo('app', h.tempDir(), () => {}, '{}');
+    process.exit(0);`;
+  const out = child(`
+    const { Worker } = require('worker_threads');
+    const w = new Worker(${JSON.stringify(worker)}, { eval: true });
+    await new Promise((resolve) => w.on('exit', resolve));
+    const video = new h.sdk.pmRTCVideo();
+    create(video, 0);
+    console.log('destroy ' + video.destroyRTCVideo());
+  `);
+  assert.deepEqual(out, [DESTRUCTURE, 'destroy 0']);
+});

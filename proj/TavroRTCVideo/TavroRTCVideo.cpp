@@ -32,15 +32,20 @@ TavroRTCVideo::TavroRTCVideo(const Napi::CallbackInfo& info) : ObjectWrap<TavroR
   OM_LOGI("创建Video，给single赋值自己");
 }
 
+// Engine objects handed to the SDK as listeners since its engine was last
+// destroyed. The SDK engine is process-wide, so any destroy releases them all.
+static std::vector<TavroRTCVideo*> s_heldListeners;
+
 TavroRTCVideo::~TavroRTCVideo() {
   printf("TavroRTCVideo destructure\n");
   fflush(stdout);
   if (single == this) single = nullptr;
+  // A held object is deleted only when its environment goes away: forget it,
+  // so that a later destroy does not release a deleted object.
+  if (m_bSelfHeld) {
+    s_heldListeners.erase(std::find(s_heldListeners.begin(), s_heldListeners.end(), this));
+  }
 }
-
-// Engine objects handed to the SDK as listeners since its engine was last
-// destroyed. The SDK engine is process-wide, so any destroy releases them all.
-static std::vector<TavroRTCVideo*> s_heldListeners;
 
 void TavroRTCVideo::holdSelf(bool hold) {
   if (hold == m_bSelfHeld) return;
