@@ -48,13 +48,6 @@ json destinationsJson(const ForwardDestinationList* list) {
   return {{"dests", dests}, {"count", list->count}};
 }
 
-// A report interval of the parameter text in ms, or 0 when it asks for none.
-int intervalMs(const json& params, const char* key) {
-  const json& v = params.value(key, json());
-  if (!v.is_number() || v.get<double>() < 1) return 0;
-  return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
-}
-
 json pointJson(const SpatialPoint* p) {
   if (!p) return nullptr;
   return {{"x", p->x}, {"y", p->y}, {"z", p->z}};

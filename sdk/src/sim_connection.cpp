@@ -112,9 +112,7 @@ void reportSysStats(StandInVideo& engine, int intervalMs) {
 
 void start(StandInVideo& engine) {
   engine.spawn([&engine] { reportConnection(engine); });
-  const json& interval = engine.params().value("sys_stats_interval_ms", json());
-  if (interval.is_number() && interval.get<double>() >= 1) {
-    int ms = interval.get<double>() > 3600000 ? 3600000 : static_cast<int>(interval.get<double>());
+  if (int ms = intervalMs(engine.params(), "sys_stats_interval_ms")) {
     engine.spawn([&engine, ms] { reportSysStats(engine, ms); });
   }
 }

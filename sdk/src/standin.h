@@ -26,6 +26,14 @@ inline json bytes(const uint8_t* p, int n) {
   return a;
 }
 
+// A report interval of the parameter text in ms (1 to an hour), or 0 when it
+// asks for none.
+inline int intervalMs(const json& params, const char* key) {
+  const json& v = params.value(key, json());
+  if (!v.is_number() || v.get<double>() < 1) return 0;
+  return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
+}
+
 // Journal of every operation the module calls, with deep copies of its arguments.
 PELMORA_RTC_API void journalRecord(const std::string& op, json args);
 PELMORA_RTC_API std::string journalDump();
