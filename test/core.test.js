@@ -290,7 +290,9 @@ test('a second engine object logs into the first file and gets the events', asyn
     'second create',
   );
   assert.equal(driver.fire('onWarning', [5]), true);
-  await new Promise((resolve) => setTimeout(resolve, 50));
+  for (let i = 0; i < 200 && !seen.some((e) => e.Type === 'onWarning'); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
   assert.deepEqual(
     seen.filter((e) => e.Type === 'onWarning'),
     [{ Type: 'onWarning', Object: { code: 5 } }],

@@ -116,19 +116,30 @@ test('rooms use the engine object built last until it is collected', () => {
 });
 
 // A worker that ends without destroyRTCVideo deletes its held object with its
-// environment; a later destroy in the main thread must not touch it.
-test('an object deleted with its worker is no longer held', () => {
+// environment. The object stops the SDK engine first, so the engine's and the
+// room's periodic reports stop, and a later destroy in the main thread must not
+// touch the deleted object.
+test('an object deleted with its worker stops the SDK engine and is no longer held', () => {
   const worker = `
     const h = require(${JSON.stringify(require.resolve('./helpers'))});
-    new h.sdk.pmRTCVideo().createRTCVideo('app', h.tempDir(), () => {}, '{}');
-    process.exit(0);`;
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', h.tempDir(), () => {}, '{"sys_stats_interval_ms":2,"room_stats_interval_ms":2}');
+    const room = new h.sdk.pmRTCRoom('w', () => {});
+    room.joinRoom('t', { uid: 'me', extra_info: '' }, {
+      room_profile_type: 0, is_auto_subscribe_audio: true, is_auto_subscribe_video: true,
+      is_auto_publish: true,
+      remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
+    });
+    setTimeout(() => process.exit(0), 30);`;
   const out = child(`
     const { Worker } = require('worker_threads');
     const w = new Worker(${JSON.stringify(worker)}, { eval: true });
     await new Promise((resolve) => w.on('exit', resolve));
+    console.log('stopped ' + h.driver.calls('destroyRTCVideo').length + ' ' + h.driver.raw.engineAlive());
+    await new Promise((resolve) => setTimeout(resolve, 50));
     const video = new h.sdk.pmRTCVideo();
     create(video, 0);
     console.log('destroy ' + video.destroyRTCVideo());
-  `);
-  assert.deepEqual(out, [DESTRUCTURE, 'destroy 0']);
+  `).filter((l) => l !== 'TavroRTCRoom destructure');
+  assert.deepEqual(out, [DESTRUCTURE, 'stopped 1 false', 'destroy 0']);
 });

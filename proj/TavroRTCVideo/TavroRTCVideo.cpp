@@ -35,11 +35,21 @@ TavroRTCVideo::TavroRTCVideo(const Napi::CallbackInfo& info) : ObjectWrap<TavroR
 // Engine objects handed to the SDK as listeners since its engine was last
 // destroyed. The SDK engine is process-wide, so any destroy releases them all.
 static std::vector<TavroRTCVideo*> s_heldListeners;
+// The object whose listeners the SDK engine calls now: the last one to create it.
+static TavroRTCVideo* s_pListening = nullptr;
 
 TavroRTCVideo::~TavroRTCVideo() {
   printf("TavroRTCVideo destructure\n");
   fflush(stdout);
   if (single == this) single = nullptr;
+  // Only an environment going away deletes the object the SDK engine still
+  // calls: stop the engine first, so no listener call reaches freed memory.
+  if (s_pListening == this) {
+    OM_LOGW("%s(%d), deleted with a live engine, destroying it", __func__, __LINE__);
+    m_bDestroying = true;
+    tavrortc::destroyRTCVideo();
+    s_pListening = nullptr;
+  }
   // A held object is deleted only when its environment goes away: forget it,
   // so that a later destroy does not release a deleted object.
   if (m_bSelfHeld) {
@@ -97,6 +107,7 @@ Napi::Value TavroRTCVideo::createRTCVideo(const Napi::CallbackInfo& info) {
     } else {
       // The SDK now calls this object's listeners: keep it from collection.
       holdSelf(true);
+      s_pListening = this;
       m_bDestroying = false;
       m_pRtcVideo->registerVideoFrameObserver(this);
       m_pRtcVideo->registerAudioFrameObserver(this);
@@ -136,6 +147,7 @@ Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
     OMLog::CloseDstFile();
     LOG_HERE("after CloseDstFile");
     // The SDK engine is gone for every object it was given to.
+    s_pListening = nullptr;
     while (!s_heldListeners.empty()) s_heldListeners.back()->holdSelf(false);
     ret = 0;
   }

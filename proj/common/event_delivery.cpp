@@ -28,15 +28,47 @@ using EventTsfn = Napi::TypedThreadSafeFunction<std::nullptr_t, EventClosure, Ca
 
 }  // namespace
 
+struct EventChannel::Finalizer {
+  std::shared_ptr<State> state;
+  napi_threadsafe_function handle = nullptr;
+};
+
+void EventChannel::Finalize(Napi::Env, Finalizer* finalizer, std::nullptr_t*) {
+  std::unique_ptr<Finalizer> owned(finalizer);
+  std::lock_guard<std::mutex> lock(owned->state->mutex);
+  // A function replaced earlier no longer takes posts.
+  if (owned->state->handle == owned->handle) {
+    owned->state->handle = nullptr;
+    owned->state->closed = true;
+  }
+}
+
 void EventChannel::Create(Napi::Env env, Napi::Value callback, const char* resourceName) {
+  auto* finalizer = new Finalizer{m_pState};
   EventTsfn tsfn = EventTsfn::New(env, callback.As<Napi::Function>(), Napi::Object::New(env),
-                                  resourceName, 0, 1);
-  m_handle.store(static_cast<napi_threadsafe_function>(tsfn));
+                                  resourceName, 0, 1, nullptr, &EventChannel::Finalize, finalizer);
+  auto handle = static_cast<napi_threadsafe_function>(tsfn);
+  if (handle == nullptr) {
+    delete finalizer;
+  } else {
+    // The finalizer runs on this thread, never before this returns.
+    finalizer->handle = handle;
+  }
+  std::lock_guard<std::mutex> lock(m_pState->mutex);
+  m_pState->handle = handle;
+  m_pState->closed = false;
+}
+
+bool EventChannel::HasFunction() const {
+  std::lock_guard<std::mutex> lock(m_pState->mutex);
+  return m_pState->handle != nullptr;
 }
 
 napi_status EventChannel::Post(std::unique_ptr<EventClosure> closure) const {
-  napi_threadsafe_function handle = m_handle.load();
-  if (handle == nullptr) return napi_invalid_arg;
+  // Held through the call, so the host cannot free the function meanwhile.
+  std::lock_guard<std::mutex> lock(m_pState->mutex);
+  napi_threadsafe_function handle = m_pState->handle;
+  if (handle == nullptr) return m_pState->closed ? napi_closing : napi_invalid_arg;
   napi_status status = napi_call_threadsafe_function(handle, closure.get(), napi_tsfn_blocking);
   if (status == napi_ok) closure.release();  // the queue owns it now
   return status;

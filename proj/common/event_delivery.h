@@ -4,8 +4,8 @@
 
 #include <napi.h>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 // Owns copies of one event's data; run once on the main thread, or destroyed
@@ -33,15 +33,18 @@ std::unique_ptr<EventClosure> makeClosure(F&& f) {
 
 // One thread-safe function over an application callback. Replacing it keeps the
 // old one alive (never released), so closures already queued there still arrive.
+// When the environment goes away the host frees the function; from then on posts
+// answer napi_closing instead of reaching it.
 class EventChannel {
  public:
   // Creates the thread-safe function named resourceName over callback. On failure
   // a JavaScript error is pending and the channel has no function.
   void Create(Napi::Env env, Napi::Value callback, const char* resourceName);
-  bool HasFunction() const { return m_handle.load() != nullptr; }
+  bool HasFunction() const;
 
-  // Queues the closure in blocking mode on the unbounded queue. A failed post, or
-  // no function at all (napi_invalid_arg), destroys the closure at once.
+  // Queues the closure in blocking mode on the unbounded queue. A failed post, no
+  // function at all (napi_invalid_arg) or a freed one (napi_closing) destroys the
+  // closure at once.
   napi_status Post(std::unique_ptr<EventClosure> closure) const;
 
   template <class F>
@@ -50,5 +53,14 @@ class EventChannel {
   }
 
  private:
-  std::atomic<napi_threadsafe_function> m_handle{nullptr};
+  // Shared with the function's finalizer, which may run after the channel is gone.
+  struct State {
+    std::mutex mutex;
+    napi_threadsafe_function handle = nullptr;
+    bool closed = false;
+  };
+  struct Finalizer;
+  static void Finalize(Napi::Env, Finalizer* finalizer, std::nullptr_t*);
+
+  std::shared_ptr<State> m_pState = std::make_shared<State>();
 };
