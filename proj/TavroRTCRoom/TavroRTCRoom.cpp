@@ -99,9 +99,9 @@ Napi::Value TavroRTCRoom::destroy(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
-  using namespace roomarg;
+  using namespace methodarg;
   return shaped<Text, Object, Object>(
-      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
       [name = __func__](IRTCRoom* room, const std::string& token, Napi::Object user,
                         Napi::Object options) {
         // Read in this order: a failed read empties every later one.
@@ -129,7 +129,7 @@ Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
             settings.framerate, settings.resolution_height, settings.resolution_width);
         return room->joinRoom(token.c_str(), &userInfo, &config);
       },
-      ROOM_EXIT("-%s(%d), ret: %d", ret));
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
@@ -139,39 +139,39 @@ Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
         room->leaveRoom();
         return 0;
       },
-      ROOM_EXIT("-%s(%d), ret: %d", ret));
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
   bool enable = false;
-  return shaped<roomarg::Bool>(
-      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+  return shaped<methodarg::Bool>(
+      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, bool on) {
         enable = on;
         room->setUserVisibility(on);
         return 0;
       },
-      ROOM_EXIT("-%s(%d), ret: %d bEnable = %d", ret, enable));
+      METHOD_EXIT("-%s(%d), ret: %d bEnable = %d", ret, enable));
 }
 
 Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
   std::string logged;
-  return shaped<roomarg::Text>(
-      info, __func__, ROOM_LINE("%s(%d), Param Invalid"),
+  return shaped<methodarg::Text>(
+      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, const std::string& audioUserId) {
         room->setMultiDeviceAVSync(audioUserId.c_str());
         logged = audioUserId;
         return 0;
       },
-      ROOM_EXIT("%s(%d), Param is invalid ret=%d audio_user_id=%s", ret, logged.c_str()));
+      METHOD_EXIT("%s(%d), Param is invalid ret=%d audio_user_id=%s", ret, logged.c_str()));
 }
 
 Napi::Value TavroRTCRoom::updateToken(const Napi::CallbackInfo& info) {
-  return shaped<roomarg::Text>(
-      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+  return shaped<methodarg::Text>(
+      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
       [](IRTCRoom* room, const std::string& token) {
         room->updateToken(token.c_str());
         return 0;
       },
-      ROOM_EXIT("-%s(%d), ret: %d", ret));
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }

@@ -4,13 +4,11 @@
 #include <napi.h>
 
 #include <string>
-#include <tuple>
-#include <utility>
 
 #include "OMLog.h"
 #include "PelmoraRTC/PelmoraRTC.h"
+#include "method_shape.h"
 #include "method_table.h"
-#include "room_method.h"
 
 class TavroRTCRoomEventHandler;
 
@@ -73,10 +71,7 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   TavroRTCRoomEventHandler* rtcroomhandle = nullptr;
 
  private:
-  // The shape most methods share: the entry line; the room test; the argument
-  // tests in order, refuse() writing the method's own message; the conversions
-  // in order; call(room, converted...) answering the method's answer; then
-  // exit(answer). A refused call answers -1 without calling the SDK.
+  // The method shape on the room.
   template <class... Kinds, class Refuse, class Call, class Exit>
   Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Refuse refuse, Call call,
                      Exit exit) {
@@ -89,37 +84,6 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   template <class... Kinds, class Target, class Refuse, class Call, class Exit>
   Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Target target,
                        Refuse refuse, Call call, Exit exit) {
-    using On = decltype(target());
-    using Answer = decltype(call(std::declval<On>(), std::declval<typename Kinds::Type&>()...));
-    OM_LOGI("+%s(%d)", name, __LINE__);
-    Answer ret = -1;
-    On on = nullptr;
-    if (m_pRtcRoom == nullptr) {
-      OM_LOGI("%s(%d), m_pRtcRoom is nullptr", name, __LINE__);
-    } else if ((on = target()) == nullptr) {
-      // target() has written its warning.
-    } else if (!testArgs<Kinds...>(info, std::index_sequence_for<Kinds...>{})) {
-      refuse();
-    } else {
-      auto args = readArgs<Kinds...>(info, std::index_sequence_for<Kinds...>{});
-      ret = std::apply([&](auto&... a) { return call(on, a...); }, args);
-    }
-    exit(ret);
-    return Napi::Number::New(info.Env(), static_cast<double>(ret));
-  }
-
-  template <class... Kinds, size_t... I>
-  static bool testArgs(const Napi::CallbackInfo& info, std::index_sequence<I...>) {
-    (void)info;
-    return (Kinds::Test(info[I]) && ...);
-  }
-
-  // Converted left to right (braced initialisation keeps the order).
-  template <class... Kinds, size_t... I>
-  static std::tuple<typename Kinds::Type...> readArgs(const Napi::CallbackInfo& info,
-                                                      std::index_sequence<I...>) {
-    (void)info;
-    std::tuple<typename Kinds::Type...> args{Kinds::Get(info[I])...};
-    return args;
+    return shapedCall<Kinds...>(info, name, m_pRtcRoom, "m_pRtcRoom", target, refuse, call, exit);
   }
 };

@@ -4,7 +4,7 @@
 
 #include "TavroRTCRoom.h"
 
-using namespace roomarg;
+using namespace methodarg;
 using tavrortc::ForwardDestination;
 using tavrortc::ForwardDestinationList;
 using tavrortc::IRTCRoom;
@@ -58,31 +58,31 @@ auto plainCall(void (IRTCRoom::*op)()) {
 }  // namespace
 
 Napi::Value TavroRTCRoom::startForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+  return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
                         destinationsCall(&IRTCRoom::startForwardStreamToRooms),
-                        ROOM_EXIT("-%s(%d), ret: %d  ", ret));
+                        METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::updateForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+  return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
                         destinationsCall(&IRTCRoom::updateForwardStreamToRooms),
-                        ROOM_EXIT("-%s(%d), ret: %d ", ret));
+                        METHOD_EXIT("-%s(%d), ret: %d ", ret));
 }
 
 Napi::Value TavroRTCRoom::stopForwardStreamToRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
       info, __func__, [] {}, plainCall(&IRTCRoom::stopForwardStreamToRooms),
-      ROOM_EXIT("-%s(%d), ret: %d  ", ret));
+      METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::pauseForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
       info, __func__, [] {}, plainCall(&IRTCRoom::pauseForwardStreamToAllRooms),
-      ROOM_EXIT("-%s(%d), ret: %d  ", ret));
+      METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::resumeForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
       info, __func__, [] {}, plainCall(&IRTCRoom::resumeForwardStreamToAllRooms),
-      ROOM_EXIT("-%s(%d), ret: %d  ", ret));
+      METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }

@@ -3,7 +3,7 @@
 
 #include "TavroRTCRoom.h"
 
-using namespace roomarg;
+using namespace methodarg;
 using tavrortc::IRTCRoom;
 using tavrortc::MessageConfig;
 
@@ -43,24 +43,24 @@ struct ByteView {
 
 Napi::Value TavroRTCRoom::sendUserMessage(const Napi::CallbackInfo& info) {
   return shaped<Text, Text, Int32>(
-      info, __func__, ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("+%s(%d) uid=%s messgae=%s config=%d"),
-       result = ROOM_DETAIL("-%s(%d), res: %lld ")](IRTCRoom* room, const std::string& uid,
-                                                    const std::string& message, int32_t config) {
+      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("+%s(%d) uid=%s messgae=%s config=%d"),
+       result = METHOD_DETAIL("-%s(%d), res: %lld ")](IRTCRoom* room, const std::string& uid,
+                                                      const std::string& message, int32_t config) {
         detail(uid.c_str(), message.c_str(), config);
         int64_t id =
             room->sendUserMessage(uid.c_str(), message.c_str(), static_cast<MessageConfig>(config));
         result(static_cast<long long>(id));
         return 0;
       },
-      ROOM_EXIT("-%s(%d),  ret: %d ", ret));
+      METHOD_EXIT("-%s(%d),  ret: %d ", ret));
 }
 
 Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) {
   return shaped<Text, Int32, Bytes, Int32>(
-      info, __func__, ROOM_LINE("%s(%d) param is not valid"),
-      [refuse = ROOM_DETAIL("%s(%d) param is not valid"),
-       detail = ROOM_DETAIL("+%s(%d) uid=%s length=%d message=%s config=%d")](
+      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
+       detail = METHOD_DETAIL("+%s(%d) uid=%s length=%d message=%s config=%d")](
           IRTCRoom* room, const std::string& uid, int32_t length, Napi::TypedArray array,
           int32_t config) -> int64_t {
         ByteView bytes(array);
@@ -72,25 +72,25 @@ Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) 
         return room->sendUserBinaryMessage(uid.c_str(), length, bytes.data,
                                            static_cast<MessageConfig>(config));
       },
-      ROOM_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
+      METHOD_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
 }
 
 Napi::Value TavroRTCRoom::sendRoomMessage(const Napi::CallbackInfo& info) {
   return shaped<Text>(
-      info, __func__, ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("+%s(%d) message=%s ")](IRTCRoom* room, const std::string& message) {
+      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("+%s(%d) message=%s ")](IRTCRoom* room, const std::string& message) {
         detail(message.c_str());
         return room->sendRoomMessage(message.c_str());
       },
-      ROOM_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
+      METHOD_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
 }
 
 Napi::Value TavroRTCRoom::sendRoomBinaryMessage(const Napi::CallbackInfo& info) {
   return shaped<Int32, Bytes>(
-      info, __func__, ROOM_LINE("%s(%d) param is not valid"),
-      [refuse = ROOM_DETAIL("%s(%d) param is not valid"),
-       detail = ROOM_DETAIL("+%s(%d) size=%d message=%s ")](IRTCRoom* room, int32_t size,
-                                                            Napi::TypedArray array) -> int64_t {
+      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
+       detail = METHOD_DETAIL("+%s(%d) size=%d message=%s ")](IRTCRoom* room, int32_t size,
+                                                              Napi::TypedArray array) -> int64_t {
         ByteView bytes(array);
         if (!bytes.Holds(size)) {
           refuse();
@@ -99,5 +99,5 @@ Napi::Value TavroRTCRoom::sendRoomBinaryMessage(const Napi::CallbackInfo& info) 
         detail(size, bytes.Text().c_str());
         return room->sendRoomBinaryMessage(size, bytes.data);
       },
-      ROOM_EXIT("-%s(%d),  res: %lld", static_cast<long long>(ret)));
+      METHOD_EXIT("-%s(%d),  res: %lld", static_cast<long long>(ret)));
 }

@@ -1,7 +1,7 @@
 // Publishing, subscribing and the video settings wanted from a remote user.
 #include "TavroRTCRoom.h"
 
-using namespace roomarg;
+using namespace methodarg;
 using tavrortc::IRTCRoom;
 using tavrortc::MediaStreamType;
 
@@ -71,10 +71,10 @@ auto typeShown(TypeOp op, int32_t& shown) {
 
 Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
   return shaped<Text, Object>(
-      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-      [detail = ROOM_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
-                            "resolution_width=%d")](IRTCRoom* room, const std::string& userId,
-                                                    Napi::Object config) {
+      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      [detail = METHOD_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
+                              "resolution_width=%d")](IRTCRoom* room, const std::string& userId,
+                                                      Napi::Object config) {
         tavrortc::RemoteVideoSettings settings;
         settings.framerate = readInt32(config, "framerate");
         settings.resolution_width = readInt32(config, "resolution_width");
@@ -84,71 +84,72 @@ Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
         room->setRemoteVideoConfig(userId.c_str(), &settings);
         return 0;
       },
-      ROOM_EXIT("-%s(%d), ret: %d", ret));
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::publishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-                       typeAsIs(&IRTCRoom::publishStream, ROOM_DETAIL("+%s(%d) mediatype: %d")),
-                       ROOM_EXIT("-%s(%d), ret: %d", ret));
+  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+                       typeAsIs(&IRTCRoom::publishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+                       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unpublishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-                       typeAsIs(&IRTCRoom::unpublishStream, ROOM_DETAIL("+%s(%d) mediatype: %d")),
-                       ROOM_EXIT("-%s(%d), ret: %d", ret));
+  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+                       typeAsIs(&IRTCRoom::unpublishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+                       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::publishScreen(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-                       typeMapped(&IRTCRoom::publishScreen, ROOM_DETAIL("+%s(%d) mediatype: %d")),
-                       ROOM_EXIT("-%s(%d) ret: %d", ret));
+  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+                       typeMapped(&IRTCRoom::publishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+                       METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unpublishScreen(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-                       typeMapped(&IRTCRoom::unpublishScreen, ROOM_DETAIL("+%s(%d) mediatype: %d")),
-                       ROOM_EXIT("-%s(%d) ret: %d", ret));
+  return shaped<Int32>(
+      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      typeMapped(&IRTCRoom::unpublishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::subscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(
-      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-      userTypeMapped(&IRTCRoom::subscribeStream, ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-      ROOM_EXIT("-%s(%d) ret: %d", ret));
+  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+                             userTypeMapped(&IRTCRoom::subscribeStream,
+                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unsubscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::unsubscribeStream,
-                                            ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             ROOM_EXIT("-%s(%d) ret: %d", ret));
+                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::subscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(
-      info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
-      userTypeMapped(&IRTCRoom::subscribeScreen, ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-      ROOM_EXIT("-%s(%d) ret: %d", ret));
+  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+                             userTypeMapped(&IRTCRoom::subscribeScreen,
+                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unsubscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, ROOM_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::unsubscribeScreen,
-                                            ROOM_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             ROOM_EXIT("-%s(%d) ret: %d", ret));
+                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+                             METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::pauseAllSubscribedStream(const Napi::CallbackInfo& info) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
                        typeShown(&IRTCRoom::pauseAllSubscribedStream, controlType),
-                       ROOM_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+                       METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }
 
 Napi::Value TavroRTCRoom::resumeAllSubscribedStream(const Napi::CallbackInfo& info) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, __func__, ROOM_LINE("%s(%d) param is not valid"),
+  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
                        typeShown(&IRTCRoom::resumeAllSubscribedStream, controlType),
-                       ROOM_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+                       METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }

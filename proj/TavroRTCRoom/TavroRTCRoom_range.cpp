@@ -2,7 +2,7 @@
 #include "TavroRTCRoom.h"
 #include "TavroRTCRoomEventHandler.h"
 
-using namespace roomarg;
+using namespace methodarg;
 using tavrortc::IRangeAudio;
 using tavrortc::IRTCRoom;
 using tavrortc::ISpatialAudio;
@@ -60,39 +60,39 @@ tavrortc::OrientationVector readVector(const Napi::Object& vector) {
 Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
   bool enabled = false;
   return shapedOn<Bool>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [&](IRangeAudio* range, bool enable) {
         enabled = enable;
         range->enableRangeAudio(enable);
         return 0;
       },
-      ROOM_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
+      METHOD_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
 }
 
 Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("%s(%d) param is not valid min: %d max: %d")](IRangeAudio* range,
-                                                                          Napi::Object bounds) {
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("%s(%d) param is not valid min: %d max: %d")](IRangeAudio* range,
+                                                                            Napi::Object bounds) {
         tavrortc::ReceiveRangeBounds receive;
         receive.max = readInt32(bounds, "max");
         receive.min = readInt32(bounds, "min");
         detail(receive.min, receive.max);
         return range->updateReceiveRange(&receive);
       },
-      ROOM_EXIT("%s(%d)   ret: %d", ret));
+      METHOD_EXIT("%s(%d)   ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](IRangeAudio* range,
-                                                                            Napi::Object position) {
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](
+          IRangeAudio* range, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
         return range->updateRangePosition(&point);
       },
-      ROOM_EXIT("%s(%d)  ret: %d", ret));
+      METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& info) {
@@ -112,51 +112,51 @@ Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& i
         on->registerRangeAudioObserver(rtcroomhandle);
         return 0;
       },
-      ROOM_EXIT("%s(%d)  ret: %d", ret));
+      METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
   return shapedOn<Int32, Number>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("%s(%d) param is not valid enable: %d type: %d cofficient: %f")](
+      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("%s(%d) param is not valid enable: %d type: %d cofficient: %f")](
           IRangeAudio* range, int32_t type, double coefficient) {
         const float narrowed = static_cast<float>(coefficient);
         // Both integer fields show the type.
         detail(type, type, static_cast<double>(narrowed));
         return range->setAttenuationModel(static_cast<tavrortc::AttenuationType>(type), narrowed);
       },
-      ROOM_EXIT("%s(%d)  ret: %d", ret));
+      METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
   bool enabled = false;
   return shapedOn<Bool>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [&](ISpatialAudio* spatial, bool enable) {
         enabled = enable;
         spatial->enableSpatialAudio(enable);
         return 0;
       },
-      ROOM_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
+      METHOD_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
 }
 
 Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
-      [detail = ROOM_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](ISpatialAudio* spatial,
-                                                                            Napi::Object position) {
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](
+          ISpatialAudio* spatial, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
         return spatial->updateSpatialPosition(&point);
       },
-      ROOM_EXIT("%s(%d)  %d", ret));
+      METHOD_EXIT("%s(%d)  %d", ret));
 }
 
 Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), ROOM_LINE("%s(%d) param is not valid"),
-      [forwardLine = ROOM_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
-       rightLine = ROOM_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f")](
+      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      [forwardLine = METHOD_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
+       rightLine = METHOD_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f")](
           ISpatialAudio* spatial, Napi::Object orientation) {
         // The three objects first, then their coordinates.
         Napi::Object forward = readObject(orientation, "forward");
@@ -172,7 +172,7 @@ Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) 
         rightLine(static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z));
         return spatial->updateSelfOrientation(&vectors);
       },
-      ROOM_EXIT("%s(%d)  ret: %d", ret));
+      METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::disableRemoteOrientation(const Napi::CallbackInfo& info) {
@@ -182,5 +182,5 @@ Napi::Value TavroRTCRoom::disableRemoteOrientation(const Napi::CallbackInfo& inf
         spatial->disableRemoteOrientation();
         return 0;
       },
-      ROOM_EXIT("%s(%d)  ret: %d", ret));
+      METHOD_EXIT("%s(%d)  ret: %d", ret));
 }

@@ -4,6 +4,7 @@
 //   TavroRTCVideo_events*.cpp  engine listener operations
 //   TavroRTCVideo_frames.cpp   raw video and audio frames
 //   TavroRTCVideo_sinks.cpp    public-stream sinks
+//   the control files named at their methods below
 #pragma once
 
 #include <napi.h>
@@ -14,6 +15,7 @@
 
 #include "PelmoraRTC/PelmoraRTC.h"
 #include "event_delivery.h"
+#include "method_shape.h"
 #include "method_table.h"
 
 using tavrortc::IAudioFrameObserver;
@@ -52,6 +54,147 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   // Public-stream sinks.
   Napi::Value setPublicStreamVideoSink(const Napi::CallbackInfo& info);
   Napi::Value unsetPublicStreamVideoSink(const Napi::CallbackInfo& info);
+
+  // Audio capture, playback and voice (TavroRTCVideo_audio.cpp).
+  Napi::Value setPlaybackVolume(const Napi::CallbackInfo& info);
+  Napi::Value muteAudioPlayback(const Napi::CallbackInfo& info);
+  Napi::Value startAudioCapture(const Napi::CallbackInfo& info);
+  Napi::Value stopAudioCapture(const Napi::CallbackInfo& info);
+  Napi::Value setAudioProfile(const Napi::CallbackInfo& info);
+  Napi::Value setVoiceChangerType(const Napi::CallbackInfo& info);
+  Napi::Value setVoiceReverbType(const Napi::CallbackInfo& info);
+  Napi::Value setRemoteAudioPlaybackVolume(const Napi::CallbackInfo& info);
+  Napi::Value setCaptureVolume(const Napi::CallbackInfo& info);
+  Napi::Value enableAudioPropertiesReport(const Napi::CallbackInfo& info);
+  Napi::Value setLocalVoicePitch(const Napi::CallbackInfo& info);
+  Napi::Value enableVocalInstrumentBalance(const Napi::CallbackInfo& info);
+
+  // Video capture and encoder settings (TavroRTCVideo_capture.cpp).
+  Napi::Value startVideoCapture(const Napi::CallbackInfo& info);
+  Napi::Value stopVideoCapture(const Napi::CallbackInfo& info);
+  Napi::Value setVideoEncoderConfig(const Napi::CallbackInfo& info);
+  Napi::Value switchCamera(const Napi::CallbackInfo& info);
+  Napi::Value setLocalVideoMirrorType(const Napi::CallbackInfo& info);
+  Napi::Value sendSEIMessage(const Napi::CallbackInfo& info);
+  Napi::Value setScreenVideoEncoderConfig(const Napi::CallbackInfo& info);
+  Napi::Value setMaxVideoEncoderConfig(const Napi::CallbackInfo& info);
+  Napi::Value setVideoCaptureConfig(const Napi::CallbackInfo& info);
+  Napi::Value enableSimulcastMode(const Napi::CallbackInfo& info);
+
+  // Screen capture, its sources and screen audio (TavroRTCVideo_screen*.cpp).
+  Napi::Value setScreenAudioStreamIndex(const Napi::CallbackInfo& info);
+  Napi::Value startScreenAudioCapture(const Napi::CallbackInfo& info);
+  Napi::Value startMacScreenAudioCapture(const Napi::CallbackInfo& info);
+  Napi::Value stopScreenAudioCapture(const Napi::CallbackInfo& info);
+  Napi::Value startScreenVideoCapture(const Napi::CallbackInfo& info);
+  Napi::Value updateScreenCaptureRegion(const Napi::CallbackInfo& info);
+  Napi::Value updateScreenCaptureHighlightConfig(const Napi::CallbackInfo& info);
+  Napi::Value updateScreenCaptureMouseCursor(const Napi::CallbackInfo& info);
+  Napi::Value updateScreenCaptureFilterConfig(const Napi::CallbackInfo& info);
+  Napi::Value stopScreenVideoCapture(const Napi::CallbackInfo& info);
+  Napi::Value getScreenCaptureSourceList(const Napi::CallbackInfo& info);
+  Napi::Value getThumbnail(const Napi::CallbackInfo& info);
+  Napi::Value getWindowAppIcon(const Napi::CallbackInfo& info);
+
+  // Audio mixing (TavroRTCVideo_mixing.cpp).
+  Napi::Value startAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value stopAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value pauseAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value resumeAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingVolume(const Napi::CallbackInfo& info);
+  Napi::Value getAudioMixingDuration(const Napi::CallbackInfo& info);
+  Napi::Value getAudioMixingCurrentPosition(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingPosition(const Napi::CallbackInfo& info);
+  Napi::Value preloadAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value unloadAudioMixing(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingDualMonoMode(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingPitch(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingPlaybackSpeed(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingLoudness(const Napi::CallbackInfo& info);
+  Napi::Value setAudioMixingProgressInterval(const Napi::CallbackInfo& info);
+  Napi::Value getAudioTrackCount(const Napi::CallbackInfo& info);
+  Napi::Value selectAudioTrack(const Napi::CallbackInfo& info);
+
+  // Devices and device tests (TavroRTCVideo_devices.cpp).
+  Napi::Value enumerateVideoCaptureDevices(const Napi::CallbackInfo& info);
+  Napi::Value setVideoCaptureDevice(const Napi::CallbackInfo& info);
+  Napi::Value getVideoCaptureDevice(const Napi::CallbackInfo& info);
+  Napi::Value enumerateAudioPlaybackDevices(const Napi::CallbackInfo& info);
+  Napi::Value enumerateAudioCaptureDevices(const Napi::CallbackInfo& info);
+  Napi::Value setAudioPlaybackDevice(const Napi::CallbackInfo& info);
+  Napi::Value setAudioCaptureDevice(const Napi::CallbackInfo& info);
+  Napi::Value getAudioPlaybackDevice(const Napi::CallbackInfo& info);
+  Napi::Value getAudioCaptureDevice(const Napi::CallbackInfo& info);
+  Napi::Value setAudioPlaybackDeviceVolume(const Napi::CallbackInfo& info);
+  Napi::Value getAudioPlaybackDeviceVolume(const Napi::CallbackInfo& info);
+  Napi::Value setAudioCaptureDeviceVolume(const Napi::CallbackInfo& info);
+  Napi::Value getAudioCaptureDeviceVolume(const Napi::CallbackInfo& info);
+  Napi::Value startEchoTest(const Napi::CallbackInfo& info);
+  Napi::Value stopEchoTest(const Napi::CallbackInfo& info);
+  Napi::Value initAudioPlaybackDeviceForTest(const Napi::CallbackInfo& info);
+  Napi::Value initAudioCaptureDeviceForTest(const Napi::CallbackInfo& info);
+  Napi::Value setAudioPlaybackDeviceMute(const Napi::CallbackInfo& info);
+  Napi::Value getAudioPlaybackDeviceMute(const Napi::CallbackInfo& info);
+  Napi::Value setAudioCaptureDeviceMute(const Napi::CallbackInfo& info);
+  Napi::Value getAudioCaptureDeviceMute(const Napi::CallbackInfo& info);
+  Napi::Value startAudioPlaybackDeviceTest(const Napi::CallbackInfo& info);
+  Napi::Value stopAudioPlaybackDeviceTest(const Napi::CallbackInfo& info);
+  Napi::Value followSystemCaptureDevice(const Napi::CallbackInfo& info);
+  Napi::Value followSystemPlaybackDevice(const Napi::CallbackInfo& info);
+
+  // Video effects, background and watermarks (TavroRTCVideo_effects.cpp).
+  Napi::Value disableBackground(const Napi::CallbackInfo& info);
+  Napi::Value setBackgroundSticker(const Napi::CallbackInfo& info);
+  Napi::Value setVideoWatermark(const Napi::CallbackInfo& info);
+  Napi::Value clearVideoWatermark(const Napi::CallbackInfo& info);
+  Napi::Value enableEffect(const Napi::CallbackInfo& info);
+  Napi::Value enableEffectBeauty(const Napi::CallbackInfo& info);
+  Napi::Value setBeautyIntensity(const Napi::CallbackInfo& info);
+  Napi::Value setAlgoModelPath(const Napi::CallbackInfo& info);
+  Napi::Value setEffectNodes(const Napi::CallbackInfo& info);
+  Napi::Value updateNode(const Napi::CallbackInfo& info);
+  Napi::Value setColorFilter(const Napi::CallbackInfo& info);
+  Napi::Value setColorFilterIntensity(const Napi::CallbackInfo& info);
+
+  // Network, priority, encryption and runtime settings (TavroRTCVideo_network.cpp).
+  Napi::Value setBusinessId(const Napi::CallbackInfo& info);
+  Napi::Value setPublishFallbackOption(const Napi::CallbackInfo& info);
+  Napi::Value setSubscribeFallbackOption(const Napi::CallbackInfo& info);
+  Napi::Value setRemoteUserPriority(const Napi::CallbackInfo& info);
+  Napi::Value startNetworkDetection(const Napi::CallbackInfo& info);
+  Napi::Value stopNetworkDetection(const Napi::CallbackInfo& info);
+  Napi::Value feedback(const Napi::CallbackInfo& info);
+  Napi::Value setRuntimeParameters(const Napi::CallbackInfo& info);
+  Napi::Value setEncryptInfo(const Napi::CallbackInfo& info);
+
+  // File recording and speech recognition (TavroRTCVideo_recording.cpp).
+  Napi::Value startFileRecording(const Napi::CallbackInfo& info);
+  Napi::Value stopFileRecording(const Napi::CallbackInfo& info);
+  Napi::Value startASR(const Napi::CallbackInfo& info);
+  Napi::Value stopASR(const Napi::CallbackInfo& info);
+
+  // Messaging outside rooms (TavroRTCVideo_messaging.cpp).
+  Napi::Value login(const Napi::CallbackInfo& info);
+  Napi::Value logout(const Napi::CallbackInfo& info);
+  Napi::Value updateLoginToken(const Napi::CallbackInfo& info);
+  Napi::Value setServerParams(const Napi::CallbackInfo& info);
+  Napi::Value sendUserMessageOutsideRoom(const Napi::CallbackInfo& info);
+  Napi::Value sendUserBinaryMessageOutsideRoom(const Napi::CallbackInfo& info);
+  Napi::Value sendServerMessage(const Napi::CallbackInfo& info);
+  Napi::Value sendServerBinaryMessage(const Napi::CallbackInfo& info);
+  Napi::Value getPeerOnlineStatus(const Napi::CallbackInfo& info);
+
+  // Live transcoding, single-stream push and public streams (TavroRTCVideo_streaming.cpp).
+  Napi::Value startLiveTranscoding(const Napi::CallbackInfo& info);
+  Napi::Value stopLiveTranscoding(const Napi::CallbackInfo& info);
+  Napi::Value updateLiveTranscoding(const Napi::CallbackInfo& info);
+  Napi::Value startPushSingleStreamToCDN(const Napi::CallbackInfo& info);
+  Napi::Value stopPushStreamToCDN(const Napi::CallbackInfo& info);
+  Napi::Value startPushPublicStream(const Napi::CallbackInfo& info);
+  Napi::Value stopPushPublicStream(const Napi::CallbackInfo& info);
+  Napi::Value updatePublicStreamParam(const Napi::CallbackInfo& info);
+  Napi::Value startPlayPublicStream(const Napi::CallbackInfo& info);
+  Napi::Value stopPlayPublicStream(const Napi::CallbackInfo& info);
 
   // IRTCVideoEventHandler: connection, warnings, video size, system, log.
   void onWarning(int warn) override;
@@ -203,6 +346,22 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   std::string m_logDir;
 
  private:
+  // The method shape on the SDK engine.
+  template <class... Kinds, class Refuse, class Call, class Exit>
+  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Refuse refuse, Call call,
+                     Exit exit) {
+    return shapedOn<Kinds...>(
+        info, name, [this] { return m_pRtcVideo; }, refuse, call, exit);
+  }
+
+  // The same on a sub-interface of the engine: target() runs after the engine
+  // test and answers the object call gets, or null after writing its own line.
+  template <class... Kinds, class Target, class Refuse, class Call, class Exit>
+  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Target target,
+                       Refuse refuse, Call call, Exit exit) {
+    return shapedCall<Kinds...>(info, name, m_pRtcVideo, "m_pRtcVideo", target, refuse, call, exit);
+  }
+
   // The destroying warning, named after the calling operation.
   void warnIfDestroying(const char* func, int line) const;
   // The destroying warning naming func, then the post; answers the post's status.

@@ -81,10 +81,12 @@ Napi::Value EngineAlive(const Napi::CallbackInfo& info) {
 
 }  // namespace
 
-// Frame pushes and counts (ops_frames.cpp).
-void InitFrames(Napi::Env env, Napi::Object exports);
-// Room handler operations fired at one room (ops_room.cpp).
-void InitRoom(Napi::Env env, Napi::Object exports);
+static std::vector<ExportsInit>& exportInits() {
+  static std::vector<ExportsInit> inits;
+  return inits;
+}
+
+AddExports::AddExports(ExportsInit init) { exportInits().push_back(init); }
 
 // The bare thread-safe function of bench/events.js (bench_tsfn.cpp).
 Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
@@ -99,8 +101,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("clearScripts", Napi::Function::New(env, ClearScripts));
   exports.Set("engineAlive", Napi::Function::New(env, EngineAlive));
   exports.Set("benchBareTsfn", Napi::Function::New(env, BenchBareTsfn));
-  InitFrames(env, exports);
-  InitRoom(env, exports);
+  for (ExportsInit init : exportInits()) init(env, exports);
   return exports;
 }
 

@@ -187,4 +187,10 @@ struct OpRows {
 #define OP(Iface, name) \
   { #name, driver::bindOp(&Iface::name) }
 
+// A source file's own driver exports, added by a static AddExports there.
+using ExportsInit = void (*)(Napi::Env env, Napi::Object exports);
+struct AddExports {
+  explicit AddExports(ExportsInit init);
+};
+
 }  // namespace driver

@@ -200,9 +200,11 @@ Napi::Value ResetFrameCounts(const Napi::CallbackInfo& info) {
 
 }  // namespace
 
-void InitFrames(Napi::Env env, Napi::Object exports) {
+static void InitFrames(Napi::Env env, Napi::Object exports) {
   exports.Set("frameCounts", Napi::Function::New(env, FrameCounts));
   exports.Set("resetFrameCounts", Napi::Function::New(env, ResetFrameCounts));
 }
+
+static AddExports framesExports(&InitFrames);
 
 }  // namespace driver

@@ -254,9 +254,11 @@ Napi::Value RoomOperations(const Napi::CallbackInfo& info) {
 
 }  // namespace
 
-void InitRoom(Napi::Env env, Napi::Object exports) {
+static void InitRoom(Napi::Env env, Napi::Object exports) {
   exports.Set("fireRoom", Napi::Function::New(env, FireRoom));
   exports.Set("roomOperations", Napi::Function::New(env, RoomOperations));
 }
+
+static AddExports roomExports(&InitRoom);
 
 }  // namespace driver
