@@ -19,47 +19,35 @@ static int findSink(const std::vector<TavroRTCVideoSink*>& sinks, const std::str
 }
 
 Napi::Value TavroRTCVideo::setPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  LOG_ENTRY();
-  int ret = -1;
-  if (m_pRtcVideo == nullptr) {
-    LOG_HERE("m_pRtcVideo is nullptr");
-  } else if (!info[0].IsString()) {
-    LOG_HERE("Param is invalid");
-  } else {
-    std::string id = info[0].As<Napi::String>().Utf8Value();
-    if (findSink(m_videoSinks, id, __func__) < 0) {
-      auto* sink = new TavroRTCVideoSink(id.c_str(), this);
-      m_videoSinks.push_back(sink);
-      m_pRtcVideo->setPublicStreamVideoSink(id.c_str(), sink, tavrortc::kVideoPixelFormatI420);
-    }
-    OM_LOGI("+%s(%d) size: %d", __func__, __LINE__, (int)m_videoSinks.size());
-    ret = 0;
-  }
-  LOG_EXIT_RET(ret);
-  return Napi::Number::New(info.Env(), ret);
+  return shaped<methodarg::Text>(
+      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      [this, name = __func__](tavrortc::IRTCVideo* video, const std::string& id) {
+        if (findSink(m_videoSinks, id, name) < 0) {
+          auto* sink = new TavroRTCVideoSink(id.c_str(), this);
+          m_videoSinks.push_back(sink);
+          video->setPublicStreamVideoSink(id.c_str(), sink, tavrortc::kVideoPixelFormatI420);
+        }
+        OM_LOGI("+%s(%d) size: %d", name, __LINE__, (int)m_videoSinks.size());
+        return 0;
+      },
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCVideo::unsetPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  LOG_ENTRY();
-  int ret = -1;
-  if (m_pRtcVideo == nullptr) {
-    LOG_HERE("m_pRtcVideo is nullptr");
-  } else if (!info[0].IsString()) {
-    LOG_HERE("Param is invalid");
-  } else {
-    std::string id = info[0].As<Napi::String>().Utf8Value();
-    int pos = findSink(m_videoSinks, id, __func__);
-    if (pos >= 0) {
-      TavroRTCVideoSink* sink = m_videoSinks[pos];
-      m_videoSinks.erase(m_videoSinks.begin() + pos);
-      OM_LOGI("+%s(%d) size: %d", __func__, __LINE__, (int)m_videoSinks.size());
-      // The SDK lets go of the sink before it is deleted.
-      m_pRtcVideo->setPublicStreamVideoSink(id.c_str(), nullptr, tavrortc::kVideoPixelFormatI420);
-      delete sink;
-    }
-    OM_LOGI("完成清除内存 pos: %d, streamId: %s", pos, id.c_str());
-    ret = 0;
-  }
-  LOG_EXIT_RET(ret);
-  return Napi::Number::New(info.Env(), ret);
+  return shaped<methodarg::Text>(
+      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      [this, name = __func__](tavrortc::IRTCVideo* video, const std::string& id) {
+        int pos = findSink(m_videoSinks, id, name);
+        if (pos >= 0) {
+          TavroRTCVideoSink* sink = m_videoSinks[pos];
+          m_videoSinks.erase(m_videoSinks.begin() + pos);
+          OM_LOGI("+%s(%d) size: %d", name, __LINE__, (int)m_videoSinks.size());
+          // The SDK lets go of the sink before it is deleted.
+          video->setPublicStreamVideoSink(id.c_str(), nullptr, tavrortc::kVideoPixelFormatI420);
+          delete sink;
+        }
+        OM_LOGI("完成清除内存 pos: %d, streamId: %s", pos, id.c_str());
+        return 0;
+      },
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }

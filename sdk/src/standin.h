@@ -13,16 +13,6 @@
 #include <vector>
 
 #include "PelmoraRTC/PelmoraRTC.h"
-#include "ctl_audio.h"
-#include "ctl_capture.h"
-#include "ctl_devices.h"
-#include "ctl_effects.h"
-#include "ctl_messaging.h"
-#include "ctl_mixing.h"
-#include "ctl_network.h"
-#include "ctl_recording.h"
-#include "ctl_screen.h"
-#include "ctl_streaming.h"
 
 namespace standin {
 
@@ -77,19 +67,7 @@ struct PELMORA_RTC_API SimRegistration {
   SimRegistration(const char* name, SimStart start);
 };
 
-// The engine; its operations of each concern come from the StandIn* bases
-// (ctl_*.cpp).
-class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo,
-                                     public StandInAudio,
-                                     public StandInCapture,
-                                     public StandInDevices,
-                                     public StandInMixing,
-                                     public StandInScreen,
-                                     public StandInEffects,
-                                     public StandInNetwork,
-                                     public StandInMessaging,
-                                     public StandInRecording,
-                                     public StandInStreaming {
+class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
  public:
   StandInVideo(tavrortc::IRTCVideoEventHandler* handler, json params);
   ~StandInVideo() override;

@@ -4,32 +4,12 @@
 #include "IRTCVideoEventHandler.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
-#include "rtc_video_audio.h"
-#include "rtc_video_capture.h"
-#include "rtc_video_devices.h"
-#include "rtc_video_effects.h"
-#include "rtc_video_messaging.h"
-#include "rtc_video_mixing.h"
-#include "rtc_video_network.h"
-#include "rtc_video_recording.h"
-#include "rtc_video_screen.h"
-#include "rtc_video_streaming.h"
 
 namespace tavrortc {
 
 class IRTCRoom;
 
-// The engine: its own operations here, the rest gathered by concern.
-class PELMORA_RTC_API IRTCVideo : public virtual IRTCVideoAudio,
-                                  public virtual IRTCVideoCapture,
-                                  public virtual IRTCVideoDevices,
-                                  public virtual IRTCVideoMixing,
-                                  public virtual IRTCVideoScreen,
-                                  public virtual IRTCVideoEffects,
-                                  public virtual IRTCVideoNetwork,
-                                  public virtual IRTCVideoMessaging,
-                                  public virtual IRTCVideoRecording,
-                                  public virtual IRTCVideoStreaming {
+class PELMORA_RTC_API IRTCVideo {
  public:
   virtual int registerVideoFrameObserver(IVideoFrameObserver* observer) = 0;
   virtual int registerAudioFrameObserver(IAudioFrameObserver* observer) = 0;
