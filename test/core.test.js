@@ -5,7 +5,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { sdk, driver, tempDir, logLines, PREFIX } = require('./helpers');
+const { sdk, driver, tempDir, logLines, PREFIX, until } = require('./helpers');
 const methodOrder = require('./method_order.json');
 
 // Thread-safe functions keep the process alive: exit once the runner has
@@ -290,9 +290,7 @@ test('a second engine object logs into the first file and gets the events', asyn
     'second create',
   );
   assert.equal(driver.fire('onWarning', [5]), true);
-  for (let i = 0; i < 200 && !seen.some((e) => e.Type === 'onWarning'); i++) {
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
+  await until(() => seen.some((e) => e.Type === 'onWarning'));
   assert.deepEqual(
     seen.filter((e) => e.Type === 'onWarning'),
     [{ Type: 'onWarning', Object: { code: 5 } }],

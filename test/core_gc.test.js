@@ -53,7 +53,8 @@ test('an object with an SDK engine is kept until destroyRTCVideo', () => {
     })();
     await collect();
     h.driver.fire('onWarning', [7], { threads: 4, repeat: 25 });
-    await h.drain(100);
+    await h.until(() => events >= 100);
+    await h.drain();
     await collect();
     console.log('events ' + events);
     console.log('destroy ' + weak.deref().destroyRTCVideo());

@@ -92,11 +92,11 @@ test('a callback that throws does not stop later events; the host reports each a
       if (e.Object.code % 2) throw new Error('thrown by ' + e.Object.code);
     }, '{}');
     for (const code of [1, 2, 3, 4]) h.driver.fire('onWarning', [code]);
-    setTimeout(() => {
-      const closed = h.logMessages(dir).filter((m) => m === 'onWarning, -callback').length;
-      console.log(JSON.stringify({ seen, uncaught, closed }));
+    const closed = () => h.logMessages(dir).filter((m) => m === 'onWarning, -callback').length;
+    h.until(() => closed() >= 4 && uncaught.length >= 2).then(() => {
+      console.log(JSON.stringify({ seen, uncaught, closed: closed() }));
       process.exit(0);
-    }, 200);`);
+    });`);
   assert.deepStrictEqual(out, {
     seen: [1, 2, 3, 4],
     uncaught: ['thrown by 1', 'thrown by 3'],

@@ -78,6 +78,16 @@ class EventQueue {
 
 const tick = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until done() holds, checking every few ms; false after timeoutMs.
+async function until(done, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  while (!done()) {
+    if (Date.now() > end) return false;
+    await tick(5);
+  }
+  return true;
+}
+
 // Lets queued deliveries run.
 const drain = async (ms = 30) => {
   await tick(ms);
@@ -147,6 +157,7 @@ function runNode(code, { timeout = 30000 } = {}) {
 }
 
 module.exports = {
+  until,
   sdk,
   driver,
   buildDir,

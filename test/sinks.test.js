@@ -64,9 +64,10 @@ test('sinks: one per id, frames through them, unset lets go first', async () => 
   assert.ok(log.includes('完成清除内存 pos: 0, streamId: ps1'));
   await drain();
   events.events.length = 0;
-  await tick(50);
-  const ids = new Set(events.take('onPublicStreamVideoFrame').map((e) => e.Object.public_stream_id));
-  assert.deepStrictEqual([...ids], ['ps2']);
+  const frame2 = await events.next('onPublicStreamVideoFrame');
+  await tick(20);
+  const frames = [frame2, ...events.take('onPublicStreamVideoFrame')];
+  assert.deepStrictEqual([...new Set(frames.map((e) => e.Object.public_stream_id))], ['ps2']);
 
   // Setting and unsetting while frames arrive: the SDK never calls a deleted sink.
   for (let i = 0; i < 20; i++) {
