@@ -71,19 +71,15 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   TavroRTCRoomEventHandler* rtcroomhandle = nullptr;
 
  private:
-  // The method shape on the room.
-  template <class... Kinds, class Refuse, class Call, class Exit>
-  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Refuse refuse, Call call,
-                     Exit exit) {
+  // The method shape on the room; shapedOn takes a target() first, run after
+  // the room test, answering the sub-interface or null after its own line.
+  template <class... Kinds, class... Rest>
+  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
     return shapedOn<Kinds...>(
-        info, name, [this] { return m_pRtcRoom; }, refuse, call, exit);
+        info, name, [this] { return m_pRtcRoom; }, rest...);
   }
-
-  // The same on a sub-interface of the room: target() runs after the room test
-  // and answers the object call gets, or null after writing its own warning.
-  template <class... Kinds, class Target, class Refuse, class Call, class Exit>
-  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Target target,
-                       Refuse refuse, Call call, Exit exit) {
-    return shapedCall<Kinds...>(info, name, m_pRtcRoom, "m_pRtcRoom", target, refuse, call, exit);
+  template <class... Kinds, class... Rest>
+  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
+    return shapedCall<Kinds...>(info, name, m_pRtcRoom, "m_pRtcRoom", rest...);
   }
 };

@@ -204,20 +204,16 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   std::string m_logDir;
 
  private:
-  // The method shape on the SDK engine.
-  template <class... Kinds, class Refuse, class Call, class Exit>
-  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Refuse refuse, Call call,
-                     Exit exit) {
+  // The method shape on the SDK engine; shapedOn takes a target() first, run after
+  // the engine test, answering the sub-interface or null after its own line.
+  template <class... Kinds, class... Rest>
+  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
     return shapedOn<Kinds...>(
-        info, name, [this] { return m_pRtcVideo; }, refuse, call, exit);
+        info, name, [this] { return m_pRtcVideo; }, rest...);
   }
-
-  // The same on a sub-interface of the engine: target() runs after the engine
-  // test and answers the object call gets, or null after writing its own line.
-  template <class... Kinds, class Target, class Refuse, class Call, class Exit>
-  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Target target,
-                       Refuse refuse, Call call, Exit exit) {
-    return shapedCall<Kinds...>(info, name, m_pRtcVideo, "m_pRtcVideo", target, refuse, call, exit);
+  template <class... Kinds, class... Rest>
+  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
+    return shapedCall<Kinds...>(info, name, m_pRtcVideo, "m_pRtcVideo", rest...);
   }
 
   // The destroying warning, named after the calling operation.
