@@ -116,3 +116,60 @@ test('unset, a failed create and destroy: sinks deleted once, standard output sh
   assert.match(own[0], /^unsetPublicStreamVideoSink\(\d+\), m_pRtcVideo is nullptr$/);
   assert.match(own[1], /^-unsetPublicStreamVideoSink\(\d+\), ret: -1$/);
 });
+
+// The SDK engine is process-wide: another object's destroy ends every sink, so
+// setting the id again registers a new one and its frames arrive.
+test("another object's destroy ends this object's sinks; setting again brings frames back", () => {
+  const r = runNode(`
+    const params = { public_stream_video: { width: 16, height: 2, fps: 200 } };
+    const a = h.createEngine(params);
+    a.video.setPublicStreamVideoSink('ps1');
+    await a.events.next('onPublicStreamVideoFrame');
+    const b = h.createEngine();
+    console.log('-- destroy by another');
+    b.video.destroyRTCVideo();
+    console.log('-- create again');
+    a.video.createRTCVideo('app', a.dir, a.events.callback, JSON.stringify(params));
+    h.driver.clearJournal();
+    a.video.setPublicStreamVideoSink('ps1');
+    const registered = h.driver.calls('setPublicStreamVideoSink').length;
+    await h.drain();
+    a.events.events.length = 0;
+    await a.events.next('onPublicStreamVideoFrame');
+    a.video.destroyRTCVideo();
+    console.log(JSON.stringify({ registered }));
+  `);
+  assert.strictEqual(r.status, 0, r.stderr);
+  const out = r.stdout.trim().split('\n');
+  const between = out.slice(out.indexOf('-- destroy by another') + 1, out.indexOf('-- create again'));
+  assert.deepStrictEqual(between.filter((l) => l.startsWith('TavroRTC')), ['TavroRTCVideoSink destructure']);
+  assert.deepStrictEqual(JSON.parse(out[out.length - 1]), { registered: 1 });
+});
+
+// A worker's object deleted while the engine lives on for another object: the
+// engine drops its sinks first, so no frame reaches the deleted object.
+test('a sink of an object deleted with its worker is dropped by the engine that lives on', () => {
+  const worker = `
+    const h = require(${JSON.stringify(require.resolve('./helpers'))});
+    const e = h.createEngine({ public_stream_video: { width: 16, height: 2, fps: 500 } });
+    e.video.setPublicStreamVideoSink('ps1');
+    require('worker_threads').parentPort.postMessage('ready');
+    setTimeout(() => {}, 1e6);`;
+  const r = runNode(`
+    const { Worker } = require('worker_threads');
+    const w = new Worker(${JSON.stringify(worker)}, { eval: true });
+    await new Promise((resolve) => w.on('message', resolve));
+    const b = h.createEngine();
+    h.driver.clearJournal();
+    await w.terminate();
+    const calls = h.driver.calls('setPublicStreamVideoSink').map((c) => c.args);
+    await h.tick(100);
+    b.video.destroyRTCVideo();
+    console.log(JSON.stringify(calls));
+  `);
+  assert.strictEqual(r.status, 0, r.stderr);
+  const calls = JSON.parse(r.stdout.trim().split('\n').pop());
+  assert.strictEqual(calls.length, 1);
+  assert.strictEqual(calls[0].stream_id, 'ps1');
+  assert.strictEqual(calls[0].sink, false);
+});

@@ -44,17 +44,37 @@ TavroRTCVideo::~TavroRTCVideo() {
   if (single == this) single = nullptr;
   // Only an environment going away deletes the object the SDK engine still
   // calls: stop the engine first, so no listener call reaches freed memory.
-  if (s_pListening == this) {
+  bool stopped = s_pListening == this;
+  if (stopped) {
     OM_LOGW("%s(%d), deleted with a live engine, destroying it", __func__, __LINE__);
     m_bDestroying = true;
     tavrortc::destroyRTCVideo();
     s_pListening = nullptr;
+  }
+  // Listed sinks are registered with the engine, which another object may
+  // keep alive: let the engine drop them before they go.
+  for (TavroRTCVideoSink* sink : m_videoSinks) {
+    if (sink != nullptr && !stopped && m_pRtcVideo != nullptr) {
+      m_pRtcVideo->setPublicStreamVideoSink(sink->streamId().c_str(), nullptr,
+                                            tavrortc::kVideoPixelFormatI420);
+    }
+    delete sink;
   }
   // A held object is deleted only when its environment goes away: forget it,
   // so that a later destroy does not release a deleted object.
   if (m_bSelfHeld) {
     s_heldListeners.erase(std::find(s_heldListeners.begin(), s_heldListeners.end(), this));
   }
+}
+
+void TavroRTCVideo::deleteSinks(const char* func) {
+  size_t count = m_videoSinks.size();
+  for (size_t i = 0; i < count; ++i) {
+    TavroRTCVideoSink* sink = m_videoSinks[i];
+    OM_LOGI("+%s(%d) address: %p", func, __LINE__, (void*)sink);
+    delete sink;
+  }
+  m_videoSinks.clear();
 }
 
 void TavroRTCVideo::holdSelf(bool hold) {
@@ -134,21 +154,19 @@ Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
   } else {
     m_bDestroying = true;
     tavrortc::destroyRTCVideo();
-    size_t count = m_videoSinks.size();
-    for (size_t i = 0; i < count; ++i) {
-      TavroRTCVideoSink* sink = m_videoSinks[i];
-      OM_LOGI("+%s(%d) address: %p", __func__, __LINE__, (void*)sink);
-      delete sink;
-    }
-    m_videoSinks.clear();
+    deleteSinks(__func__);
     m_bDestroying = false;
     LOG_HERE("before CloseDstFile");
     m_pRtcVideo = nullptr;
     OMLog::CloseDstFile();
     LOG_HERE("after CloseDstFile");
-    // The SDK engine is gone for every object it was given to.
+    // The SDK engine is gone for every object it was given to, and with it
+    // every sink they registered.
     s_pListening = nullptr;
-    while (!s_heldListeners.empty()) s_heldListeners.back()->holdSelf(false);
+    while (!s_heldListeners.empty()) {
+      s_heldListeners.back()->deleteSinks(__func__);
+      s_heldListeners.back()->holdSelf(false);
+    }
     ret = 0;
   }
   LOG_EXIT_RET(ret);

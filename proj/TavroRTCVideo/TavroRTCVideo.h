@@ -226,6 +226,8 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
                        uint32_t reason) const;
   void postFirstFrameState(const char* func, const char* room_id, const tavrortc::RtcUser& user,
                            uint32_t state) const;
+  // Deletes the listed sinks once the SDK no longer calls them, logging each.
+  void deleteSinks(const char* func);
   // Holds the JavaScript object while an SDK engine exists.
   void holdSelf(bool hold);
   bool m_bSelfHeld = false;
