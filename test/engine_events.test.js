@@ -291,6 +291,38 @@ const logCases = [
     ],
     2,
   ],
+  [
+    'onError',
+    [-7],
+    [
+      ['I', /^\+onError\(\d+\)$/],
+      ['I', /^-onError\(\d+\), status: 0$/],
+      ['I', /^onError, \+callback$/],
+      ['I', /^onError, callback, err: -7$/],
+      ['I', /^onError, -callback$/],
+    ],
+    3,
+  ],
+  [
+    'onLocalAudioStateChanged',
+    [1, TOP],
+    [
+      ['I', /^TavroRTCVideo::onLocalAudioStateChanged state=1 error=-2147483648$/],
+      ['I', /^onLocalAudioStateChanged, \+callback$/],
+      ['I', /^\[onLocalAudioStateChanged\], -callback$/],
+    ],
+    1,
+  ],
+  [
+    'onNetworkTypeChanged',
+    [-1],
+    [
+      ['I', /^TavroRTCVideo::onNetworkTypeChanged type=-1$/],
+      ['I', /^onNetworkTypeChanged, \+callback$/],
+      ['I', /^\[onNetworkTypeChanged\], -callback$/],
+    ],
+    1,
+  ],
   ['onSysStats', [{ cpu_cores: 4 }], [], -1],
   ['onLogReport', [null, null], [], -1],
   [

@@ -5,9 +5,9 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('child_process');
-const { sdk, driver, createEngine, logLines, logMessages, PREFIX, inOrder, tempDir } = require(
-  './helpers',
-);
+const helpers = require('./helpers');
+const { sdk, driver, createEngine, logLines, logMessages, PREFIX, inOrder, tempDir } = helpers;
+const { until, drain } = helpers;
 
 // Thread-safe functions keep the process alive; exit once the last report is out.
 after(() => setTimeout(() => process.exit(), 100));
@@ -30,6 +30,8 @@ test('events fired during destroyRTCVideo arrive after it returned, warned of', 
     ['onWarning', [7]],
     ['onAudioFrameSendStateChanged', ['room', { user_id: 'u' }, 1]],
     ['onSEIMessageReceived', [{ room_id: 'r', user_id: 'u' }, 'sei', 3]],
+    ['onLogReport', ['t', null]],
+    ['onPerformanceAlarms', [0, 'r', 0, {}]],
   ];
   for (const [op, args] of fired) assert.strictEqual(driver.fireDuringDestroy(op, args), true);
   events.take('onConnectionStateChanged');
@@ -43,9 +45,51 @@ test('events fired during destroyRTCVideo arrive after it returned, warned of', 
     [/^TavroRTCVideo::onAudioFrameSendStateChanged /, warning('onAudioFrameSendStateChanged')],
     [warning('onSEIMessageReceived'), /^destroyRTCVideo\(\d+\), before CloseDstFile$/],
   ];
+  // Silent events write their warning and nothing else on the SDK thread.
+  for (const op of ['onLogReport', 'onPerformanceAlarms']) {
+    const before = log.findIndex((m) => /^destroyRTCVideo\(\d+\), before CloseDstFile$/.test(m));
+    const own = log.slice(0, before).filter((m) => m.includes(op));
+    assert.deepStrictEqual(own.map((m) => warning(op).test(m)), [true], op);
+  }
   for (const seq of sequences) assert.ok(inOrder(log, seq) >= 0, String(seq));
   const levels = logLines(dir).filter((l) => /callback while destroying eninge$/.test(l));
-  assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W']);
+  assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W', 'W', 'W']);
+});
+
+test('a second createRTCVideo on one object: queued events reach the old callback, new ones the new', async () => {
+  const dir = tempDir();
+  const first = [];
+  const second = [];
+  const video = new sdk.pmRTCVideo();
+  const warnings = (list) => (e) => e.Type === 'onWarning' && list.push(e.Object.code);
+  assert.strictEqual(video.createRTCVideo('app', dir, warnings(first), '{}'), 0);
+  driver.fire('onWarning', [1]);
+  assert.strictEqual(video.createRTCVideo('app', dir, warnings(second), '{}'), 0);
+  driver.fire('onWarning', [2]);
+  assert.ok(await until(() => first.length + second.length >= 2));
+  await drain();
+  assert.deepStrictEqual([first, second], [[1], [2]]);
+  assert.strictEqual(video.destroyRTCVideo(), 0);
+});
+
+test('delivery runs no inherited application code: a throwing Object.prototype getter changes nothing', () => {
+  const out = child(`
+    let reads = 0;
+    Object.defineProperty(Object.prototype, 'x', {
+      configurable: true,
+      get() { reads++; throw new Error('getter'); },
+    });
+    const codes = [];
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', h.tempDir(), (e) => e.Type === 'onWarning' && codes.push(e.Object.code), '{}');
+    h.driver.fire('onWarning', [1]);
+    h.driver.fire('onWarning', [2]);
+    h.until(() => codes.length >= 2).then(() => {
+      delete Object.prototype.x;
+      console.log(JSON.stringify({ codes, reads }));
+      process.exit(0);
+    });`);
+  assert.deepStrictEqual(out, { codes: [1, 2], reads: 0 });
 });
 
 test('an event reported twice arrives twice, events in the order reported', () =>

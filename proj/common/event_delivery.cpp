@@ -3,12 +3,16 @@
 namespace {
 
 // While the host tears the environment down it may still hand over queued
-// closures although JavaScript can no longer run (a property read then fails).
+// closures although JavaScript can no longer run (a property test then fails).
+// An own-property test runs no application code, unlike a read through the
+// prototype chain.
 bool canRunJavaScript(napi_env env) {
   napi_value probe = nullptr;
-  napi_value value = nullptr;
+  napi_value key = nullptr;
+  bool has = false;
   return napi_create_object(env, &probe) == napi_ok &&
-         napi_get_named_property(env, probe, "x", &value) == napi_ok;
+         napi_create_string_utf8(env, "x", 1, &key) == napi_ok &&
+         napi_has_own_property(env, probe, key, &has) == napi_ok;
 }
 
 void CallEventClosure(Napi::Env env, Napi::Function callback, std::nullptr_t*,
