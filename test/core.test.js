@@ -300,11 +300,12 @@ test('a second engine object logs into the first file and gets the events', asyn
   assert.equal(first.video.destroyRTCVideo(), 0);
   assert.equal(driver.engineAlive(), false);
   assert.equal(logMessages(first.dir).at(-1), '+CloseDstFile');
-  // The second object still holds the destroyed engine: it stays valid and inert.
-  assert.equal(second.setPublicStreamVideoSink('ps'), 0);
-  assert.equal(second.unsetPublicStreamVideoSink('ps'), 0);
-  // Rooms built on it get no SDK room.
+  // The second object forgets the destroyed engine too: its methods refuse,
+  // and rooms built on it get no SDK room.
+  driver.clearJournal();
+  assert.equal(second.setPublicStreamVideoSink('ps'), -1);
+  assert.equal(second.unsetPublicStreamVideoSink('ps'), -1);
   assert.equal(new sdk.pmRTCRoom('late', noop).leaveRoom(), -1);
-  assert.equal(second.destroyRTCVideo(), 0);
   assert.equal(second.destroyRTCVideo(), -1);
+  assert.deepEqual(driver.journal(), []);
 });

@@ -144,3 +144,28 @@ test('an object deleted with its worker stops the SDK engine and is no longer he
   `).filter((l) => l !== 'TavroRTCRoom destructure');
   assert.deepEqual(out, [DESTRUCTURE, 'stopped 1 false', 'destroy 0']);
 });
+
+// A replaced callback, and the callback of a destroyed room, are let go once
+// what was queued for them has arrived; the live callback is kept.
+test('replaced and destroyed-room callbacks are collected after their queued events', () => {
+  const out = child(`
+    const got = [];
+    const video = new h.sdk.pmRTCVideo();
+    const refs = (() => {
+      const old = (e) => e.Type === 'onWarning' && got.push(e.Object.code);
+      video.createRTCVideo('app', h.tempDir(), old, '{}');
+      h.driver.fire('onWarning', [1]);
+      const live = () => {};
+      video.createRTCVideo('app', h.tempDir(), live, '{}');
+      const roomCallback = () => {};
+      const room = new h.sdk.pmRTCRoom('gc-room', roomCallback);
+      room.destroy();
+      return [old, live, roomCallback].map((f) => new WeakRef(f));
+    })();
+    await h.until(() => got.length > 0);
+    for (let i = 0; i < 10 && refs[0].deref(); i++) await collect();
+    console.log(JSON.stringify({ got, alive: refs.map((r) => r.deref() !== undefined) }));
+    video.destroyRTCVideo();
+  `).filter((l) => !l.endsWith('destructure'));
+  assert.deepEqual(out.map((l) => JSON.parse(l)), [{ got: [1], alive: [false, true, false] }]);
+});

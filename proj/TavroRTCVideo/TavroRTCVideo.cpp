@@ -44,17 +44,16 @@ TavroRTCVideo::~TavroRTCVideo() {
   if (single == this) single = nullptr;
   // Only an environment going away deletes the object the SDK engine still
   // calls: stop the engine first, so no listener call reaches freed memory.
-  bool stopped = s_pListening == this;
-  if (stopped) {
+  if (s_pListening == this) {
     OM_LOGW("%s(%d), deleted with a live engine, destroying it", __func__, __LINE__);
     m_bDestroying = true;
     tavrortc::destroyRTCVideo();
-    s_pListening = nullptr;
+    forgetEngine(__func__);
   }
-  // Listed sinks are registered with the engine, which another object may
-  // keep alive: let the engine drop them before they go.
+  // Listed sinks are registered with the engine, which another object keeps
+  // alive: let the engine drop them before they go.
   for (TavroRTCVideoSink* sink : m_videoSinks) {
-    if (sink != nullptr && !stopped && m_pRtcVideo != nullptr) {
+    if (sink != nullptr && m_pRtcVideo != nullptr) {
       m_pRtcVideo->setPublicStreamVideoSink(sink->streamId().c_str(), nullptr,
                                             tavrortc::kVideoPixelFormatI420);
     }
@@ -75,6 +74,16 @@ void TavroRTCVideo::deleteSinks(const char* func) {
     delete sink;
   }
   m_videoSinks.clear();
+}
+
+void TavroRTCVideo::forgetEngine(const char* func) {
+  // The SDK engine is process-wide: it is gone for every object it was given
+  // to, and with it every sink they registered.
+  for (TavroRTCVideo* held : s_heldListeners) {
+    held->deleteSinks(func);
+    held->m_pRtcVideo = nullptr;
+  }
+  s_pListening = nullptr;
 }
 
 void TavroRTCVideo::holdSelf(bool hold) {
@@ -160,13 +169,8 @@ Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
     m_pRtcVideo = nullptr;
     OMLog::CloseDstFile();
     LOG_HERE("after CloseDstFile");
-    // The SDK engine is gone for every object it was given to, and with it
-    // every sink they registered.
-    s_pListening = nullptr;
-    while (!s_heldListeners.empty()) {
-      s_heldListeners.back()->deleteSinks(__func__);
-      s_heldListeners.back()->holdSelf(false);
-    }
+    forgetEngine(__func__);
+    while (!s_heldListeners.empty()) s_heldListeners.back()->holdSelf(false);
     ret = 0;
   }
   LOG_EXIT_RET(ret);

@@ -228,6 +228,8 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
                            uint32_t state) const;
   // Deletes the listed sinks once the SDK no longer calls them, logging each.
   void deleteSinks(const char* func);
+  // After the SDK engine is destroyed: no object given it keeps it or its sinks.
+  static void forgetEngine(const char* func);
   // Holds the JavaScript object while an SDK engine exists.
   void holdSelf(bool hold);
   bool m_bSelfHeld = false;

@@ -58,9 +58,27 @@ void EventChannel::Create(Napi::Env env, Napi::Value callback, const char* resou
     // The finalizer runs on this thread, never before this returns.
     finalizer->handle = handle;
   }
-  std::lock_guard<std::mutex> lock(m_pState->mutex);
-  m_pState->handle = handle;
-  m_pState->closed = false;
+  napi_threadsafe_function replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    replaced = m_pState->handle;
+    m_pState->handle = handle;
+    m_pState->closed = false;
+  }
+  // No post reaches the replaced function any more; released, it still runs
+  // what is queued there and then lets go of its callback.
+  if (replaced != nullptr) napi_release_threadsafe_function(replaced, napi_tsfn_release);
+}
+
+EventChannel::~EventChannel() {
+  napi_threadsafe_function handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    handle = m_pState->handle;  // null once the host has freed it
+    m_pState->handle = nullptr;
+    m_pState->closed = true;
+  }
+  if (handle != nullptr) napi_release_threadsafe_function(handle, napi_tsfn_release);
 }
 
 bool EventChannel::HasFunction() const {

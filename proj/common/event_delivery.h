@@ -31,12 +31,18 @@ std::unique_ptr<EventClosure> makeClosure(F&& f) {
   return std::make_unique<LambdaClosure<std::decay_t<F>>>(std::forward<F>(f));
 }
 
-// One thread-safe function over an application callback. Replacing it keeps the
-// old one alive (never released), so closures already queued there still arrive.
-// When the environment goes away the host frees the function; from then on posts
-// answer napi_closing instead of reaching it.
+// One thread-safe function over an application callback. Replacing it, or
+// deleting the channel, releases the old one: closures already queued there
+// still arrive, then its callback is let go. When the environment goes away the
+// host frees the function; from then on posts answer napi_closing.
 class EventChannel {
  public:
+  EventChannel() = default;
+  EventChannel(const EventChannel&) = delete;
+  EventChannel& operator=(const EventChannel&) = delete;
+  // Only once nothing posts any more.
+  ~EventChannel();
+
   // Creates the thread-safe function named resourceName over callback. On failure
   // a JavaScript error is pending and the channel has no function.
   void Create(Napi::Env env, Napi::Value callback, const char* resourceName);
