@@ -73,10 +73,12 @@ test('exports, class names and method lists', () => {
     assert.equal(typeof sdk[key], 'function', key);
     assert.equal(sdk[key].name, '', key);
   }
-  const lifecycle = ['test1', 'createRTCVideo', 'destroyRTCVideo'];
+  // Every method built so far: a row whose name is missing from the list would vanish.
+  const built = ['test1', 'createRTCVideo', 'destroyRTCVideo', 'setPublicStreamVideoSink',
+    'unsetPublicStreamVideoSink'];
   const classes = [
-    [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, lifecycle],
-    [sdk.pmRTCRoom, 'TavroRTCRoom', methodOrder.room, []],
+    [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, built],
+    [sdk.pmRTCRoom, 'TavroRTCRoom', methodOrder.room, methodOrder.room],
   ];
   for (const [cls, name, order, required] of classes) {
     assert.equal(cls.name, name);

@@ -171,7 +171,7 @@ test('a room collected without destroy keeps delivering its events', () => {
     (() => { new h.sdk.pmRTCRoom('gc-room', (e) => got.push(e.Type)); })();
     await collect();
     console.log('fired ' + h.driver.raw.fireRoom('gc-room', 'onTokenWillExpire', []));
-    await h.drain(100);
+    await h.until(() => got.length > 0);
     console.log('got ' + got.join(','));
   `);
   assert.equal(run.status, 0, `${run.stdout}\n${run.stderr}`);

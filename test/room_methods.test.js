@@ -335,3 +335,57 @@ test('positional audio: missing sub-interfaces, orientation, observer', () => {
   assertLines('registerRangeAudioObserver', after.lines,
     ['+@', '@, m_pRtcRoom is nullptr', '@  ret: -1'], 'gone');
 });
+
+// A getter among the keys may destroy the room while the method reads them:
+// the method then refuses instead of calling the destroyed room.
+test('a room destroyed by a getter during the key reads is not called', () => {
+  const trap = (r, obj, key, value) =>
+    Object.defineProperty(obj, key, { enumerable: true, get: () => (r.destroy(), value) });
+  const config = {
+    room_profile_type: 0, is_auto_subscribe_audio: true, is_auto_subscribe_video: true,
+    is_auto_publish: true,
+    remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
+  };
+  const cases = [
+    ['joinRoom', (r) => ['t', trap(r, { uid: 'u' }, 'extra_info', 'x'), config]],
+    ['setRemoteVideoConfig', (r) => ['u', trap(r, { framerate: 1, resolution_width: 2 }, 'resolution_height', 3)]],
+    ['startForwardStreamToRooms', (r) => [{ forward_stream_dests: [trap(r, { room_id: 'x' }, 'token', 't')] }]],
+    ['updateForwardStreamToRooms', (r) => [{ forward_stream_dests: [trap(r, { room_id: 'x' }, 'token', 't')] }]],
+    ['updateReceiveRange', (r) => [trap(r, { max: 5 }, 'min', 1)]],
+    ['updateRangePosition', (r) => [trap(r, { x: 1, y: 2 }, 'z', 3)]],
+    ['updateSpatialPosition', (r) => [trap(r, { x: 1, y: 2 }, 'z', 3)]],
+    ['updateSelfOrientation', (r) => [{
+      forward: { x: 1, y: 0, z: 0 }, right: { x: 0, y: 1, z: 0 }, up: trap(r, { x: 0, y: 0 }, 'z', 1),
+    }]],
+  ];
+  for (const [method, args] of cases) {
+    const r = new sdk.pmRTCRoom(`gone-${method}`, noop);
+    const before = host.log().length;
+    driver.clearJournal();
+    assert.equal(r[method](...args(r)), -1, method);
+    assert.equal(driver.journal().at(-1).op, 'destroy', method);
+    const lines = host.log().slice(before);
+    assert.ok(lines.some((l) => new RegExp(`^${method}\\(\\d+\\), m_pRtcRoom is nullptr$`).test(l)), method);
+    assert.match(lines.at(-1), new RegExp(`^-?${method}\\(\\d+\\).*-1 *$`), method);
+  }
+});
+
+test('methods whose SDK result is not read answer 0 when the SDK refuses', () => {
+  const cases = [
+    ['leaveRoom', []], ['setUserVisibility', [true]], ['setMultiDeviceAVSync', ['u']],
+    ['updateToken', ['t']], ['setRemoteVideoConfig', ['u', { framerate: 1, resolution_width: 2, resolution_height: 3 }]],
+    ['publishStream', [1]], ['unpublishStream', [1]], ['publishScreen', [1]], ['unpublishScreen', [1]],
+    ['subscribeStream', ['u', 1]], ['unsubscribeStream', ['u', 1]], ['subscribeScreen', ['u', 1]],
+    ['unsubscribeScreen', ['u', 1]], ['pauseAllSubscribedStream', [1]], ['resumeAllSubscribedStream', [1]],
+  ];
+  for (const [method] of cases) driver.script(method, -5);
+  try {
+    for (const [method, args] of cases) {
+      driver.clearJournal();
+      assert.equal(room[method](...args), 0, method);
+      assert.deepEqual(driver.journal().map((e) => e.op), [method], method);
+    }
+  } finally {
+    driver.clearScripts();
+  }
+});

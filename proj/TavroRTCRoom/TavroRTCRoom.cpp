@@ -102,8 +102,8 @@ Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
   using namespace methodarg;
   return shaped<Text, Object, Object>(
       info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
-      [name = __func__](IRTCRoom* room, const std::string& token, Napi::Object user,
-                        Napi::Object options) {
+      [name = __func__, gone = roomGone(__func__)](IRTCRoom* room, const std::string& token,
+                                                   Napi::Object user, Napi::Object options) {
         // Read in this order: a failed read empties every later one.
         tavrortc::RoomJoinConfig config;
         config.room_profile_type = readInt32(options, "room_profile_type");
@@ -127,6 +127,7 @@ Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
             name, __LINE__, uid.c_str(), extraInfo.c_str(), config.room_profile_type,
             config.is_auto_subscribe_audio, config.is_auto_subscribe_video, config.is_auto_publish,
             settings.framerate, settings.resolution_height, settings.resolution_width);
+        if (gone()) return -1;
         return room->joinRoom(token.c_str(), &userInfo, &config);
       },
       METHOD_EXIT("-%s(%d), ret: %d", ret));

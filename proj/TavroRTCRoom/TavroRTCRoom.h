@@ -71,6 +71,17 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   TavroRTCRoomEventHandler* rtcroomhandle = nullptr;
 
  private:
+  // For methods that read object keys after the room test: a getter may have
+  // destroyed the room meanwhile. Answers true, after the missing-room line,
+  // when it is gone.
+  auto roomGone(const char* name) {
+    return [this, name] {
+      if (m_pRtcRoom != nullptr) return false;
+      OM_LOGI("%s(%d), m_pRtcRoom is nullptr", name, __LINE__);
+      return true;
+    };
+  }
+
   // The method shape on the room; shapedOn takes a target() first, run after
   // the room test, answering the sub-interface or null after its own line.
   template <class... Kinds, class... Rest>

@@ -22,8 +22,9 @@ namespace {
 // {forward_stream_dests: [{room_id, token}, ...]} read in that order, handed to
 // op as a list. Every text is read before any pointer into one is taken, so the
 // pointers stay valid and unmoved for the whole call. Nothing read is logged.
-auto destinationsCall(int (IRTCRoom::*op)(const ForwardDestinationList*)) {
-  return [op](IRTCRoom* room, Napi::Object config) {
+template <class Gone>
+auto destinationsCall(int (IRTCRoom::*op)(const ForwardDestinationList*), Gone gone) {
+  return [op, gone](IRTCRoom* room, Napi::Object config) {
     Napi::Value dests = readValue(config, "forward_stream_dests");
     // Not an array: the length read fails, leaves its exception and gives 0.
     uint32_t count = dests.IsEmpty() ? 0 : dests.As<Napi::Array>().Length();
@@ -43,6 +44,7 @@ auto destinationsCall(int (IRTCRoom::*op)(const ForwardDestinationList*)) {
     ForwardDestinationList list;
     list.dests = records.data();
     list.count = static_cast<int32_t>(count);
+    if (gone()) return -1;
     return (room->*op)(&list);
   };
 }
@@ -59,13 +61,13 @@ auto plainCall(void (IRTCRoom::*op)()) {
 
 Napi::Value TavroRTCRoom::startForwardStreamToRooms(const Napi::CallbackInfo& info) {
   return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
-                        destinationsCall(&IRTCRoom::startForwardStreamToRooms),
+                        destinationsCall(&IRTCRoom::startForwardStreamToRooms, roomGone(__func__)),
                         METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::updateForwardStreamToRooms(const Napi::CallbackInfo& info) {
   return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
-                        destinationsCall(&IRTCRoom::updateForwardStreamToRooms),
+                        destinationsCall(&IRTCRoom::updateForwardStreamToRooms, roomGone(__func__)),
                         METHOD_EXIT("-%s(%d), ret: %d ", ret));
 }
 

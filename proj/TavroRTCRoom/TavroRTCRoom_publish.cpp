@@ -73,14 +73,15 @@ Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
   return shaped<Text, Object>(
       info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
       [detail = METHOD_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
-                              "resolution_width=%d")](IRTCRoom* room, const std::string& userId,
-                                                      Napi::Object config) {
+                              "resolution_width=%d"),
+       gone = roomGone(__func__)](IRTCRoom* room, const std::string& userId, Napi::Object config) {
         tavrortc::RemoteVideoSettings settings;
         settings.framerate = readInt32(config, "framerate");
         settings.resolution_width = readInt32(config, "resolution_width");
         settings.resolution_height = readInt32(config, "resolution_height");
         detail(userId.c_str(), settings.framerate, settings.resolution_height,
                settings.resolution_width);
+        if (gone()) return -1;
         room->setRemoteVideoConfig(userId.c_str(), &settings);
         return 0;
       },

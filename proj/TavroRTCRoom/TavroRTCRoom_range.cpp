@@ -72,12 +72,13 @@ Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
       info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
-      [detail = METHOD_DETAIL("%s(%d) param is not valid min: %d max: %d")](IRangeAudio* range,
-                                                                            Napi::Object bounds) {
+      [detail = METHOD_DETAIL("%s(%d) param is not valid min: %d max: %d"),
+       gone = roomGone(__func__)](IRangeAudio* range, Napi::Object bounds) {
         tavrortc::ReceiveRangeBounds receive;
         receive.max = readInt32(bounds, "max");
         receive.min = readInt32(bounds, "min");
         detail(receive.min, receive.max);
+        if (gone()) return -1;
         return range->updateReceiveRange(&receive);
       },
       METHOD_EXIT("%s(%d)   ret: %d", ret));
@@ -86,10 +87,11 @@ Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
       info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
-      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](
-          IRangeAudio* range, Napi::Object position) {
+      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
+       gone = roomGone(__func__)](IRangeAudio* range, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
+        if (gone()) return -1;
         return range->updateRangePosition(&point);
       },
       METHOD_EXIT("%s(%d)  ret: %d", ret));
@@ -143,10 +145,11 @@ Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
       info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
-      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d")](
-          ISpatialAudio* spatial, Napi::Object position) {
+      [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
+       gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
+        if (gone()) return -1;
         return spatial->updateSpatialPosition(&point);
       },
       METHOD_EXIT("%s(%d)  %d", ret));
@@ -156,8 +159,8 @@ Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) 
   return shapedOn<Object>(
       info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [forwardLine = METHOD_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
-       rightLine = METHOD_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f")](
-          ISpatialAudio* spatial, Napi::Object orientation) {
+       rightLine = METHOD_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f"),
+       gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object orientation) {
         // The three objects first, then their coordinates.
         Napi::Object forward = readObject(orientation, "forward");
         Napi::Object right = readObject(orientation, "right");
@@ -170,6 +173,7 @@ Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) 
         const tavrortc::OrientationVector& r = vectors.right;
         forwardLine(static_cast<double>(f.x), static_cast<double>(f.y), static_cast<double>(f.z));
         rightLine(static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z));
+        if (gone()) return -1;
         return spatial->updateSelfOrientation(&vectors);
       },
       METHOD_EXIT("%s(%d)  ret: %d", ret));
