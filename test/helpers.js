@@ -60,13 +60,11 @@ class EventQueue {
 
   // Waits until count events of type arrived (without taking them).
   async count(type, count, timeoutMs = 5000) {
-    const end = Date.now() + timeoutMs;
-    for (;;) {
-      const n = this.events.filter((e) => e.Type === type).length;
-      if (n >= count) return n;
-      if (Date.now() > end) throw new Error(`${n} of ${count} ${type} events`);
-      await tick(5);
+    const n = () => this.events.filter((e) => e.Type === type).length;
+    if (!(await until(() => n() >= count, timeoutMs))) {
+      throw new Error(`${n()} of ${count} ${type} events`);
     }
+    return n();
   }
 
   take(type) {

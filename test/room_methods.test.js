@@ -4,7 +4,7 @@
 // their own (binary sends, forwarding lists, positional audio objects).
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, createEngine, logLines, PREFIX } = require('./helpers');
+const { sdk, driver, createEngine, logLines, PREFIX, until } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -215,9 +215,7 @@ test('binary sends hand over the array bytes in place, never more than it holds'
   // Each accepted send reports its result with the same id shortly after.
   const results = () =>
     events.filter((e) => e.Type.endsWith('MessageSendResult') && [41, 42].includes(e.Object.msgid));
-  for (let waited = 0; results().length < 5 && waited < 3000; waited += 20) {
-    await new Promise((r) => setTimeout(r, 20));
-  }
+  await until(() => results().length >= 5, 3000);
   await new Promise((r) => setTimeout(r, 50));
   assert.deepEqual(
     results().map((e) => [e.Type, e.Object]),
