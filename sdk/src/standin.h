@@ -81,6 +81,36 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   bool callPublicStreamSink(const std::string& stream_id, tavrortc::IVideoFrame* frame);
   std::vector<std::string> publicStreamSinkIds();
 
+  // ---- audio capture, playback and voice
+  // ---- end of audio capture, playback and voice
+
+  // ---- network, priority, encryption and runtime settings
+  // ---- end of network, priority, encryption and runtime settings
+
+  // ---- messaging outside rooms
+  // ---- end of messaging outside rooms
+
+  // ---- video capture and encoder settings
+  // ---- end of video capture and encoder settings
+
+  // ---- screen capture sources, control and screen audio
+  // ---- end of screen capture sources, control and screen audio
+
+  // ---- audio mixing
+  // ---- end of audio mixing
+
+  // ---- audio and video devices and device tests
+  // ---- end of audio and video devices and device tests
+
+  // ---- video effects, background and watermarks
+  // ---- end of video effects, background and watermarks
+
+  // ---- file recording and speech recognition
+  // ---- end of file recording and speech recognition
+
+  // ---- live transcoding, single-stream push and public streams
+  // ---- end of live transcoding, single-stream push and public streams
+
   void setHandler(tavrortc::IRTCVideoEventHandler* handler);
   Listeners listeners();
   const json& params() const { return m_params; }
@@ -110,6 +140,18 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   std::condition_variable m_sinkIdle;
   std::map<std::string, tavrortc::IVideoSink*> m_sinks;
   std::map<tavrortc::IVideoSink*, int> m_sinkCalls;
+
+  // ---- audio, network and messaging state
+  // ---- end of audio, network and messaging state
+
+  // ---- video capture and screen state
+  // ---- end of video capture and screen state
+
+  // ---- devices and mixing state
+  // ---- end of devices and mixing state
+
+  // ---- recording, speech, transcoding and public stream state
+  // ---- end of recording, speech, transcoding and public stream state
 };
 
 // The live engine, or null. Only the main thread creates and destroys it.

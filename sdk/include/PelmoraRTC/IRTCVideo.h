@@ -20,6 +20,36 @@ class PELMORA_RTC_API IRTCVideo {
   virtual int setPublicStreamVideoSink(const char* stream_id, IVideoSink* sink,
                                        VideoPixelFormat format) = 0;
 
+  // ---- audio capture, playback and voice
+  // ---- end of audio capture, playback and voice
+
+  // ---- network, priority, encryption and runtime settings
+  // ---- end of network, priority, encryption and runtime settings
+
+  // ---- messaging outside rooms
+  // ---- end of messaging outside rooms
+
+  // ---- video capture and encoder settings
+  // ---- end of video capture and encoder settings
+
+  // ---- screen capture sources, control and screen audio
+  // ---- end of screen capture sources, control and screen audio
+
+  // ---- audio mixing
+  // ---- end of audio mixing
+
+  // ---- audio and video devices and device tests
+  // ---- end of audio and video devices and device tests
+
+  // ---- video effects, background and watermarks
+  // ---- end of video effects, background and watermarks
+
+  // ---- file recording and speech recognition
+  // ---- end of file recording and speech recognition
+
+  // ---- live transcoding, single-stream push and public streams
+  // ---- end of live transcoding, single-stream push and public streams
+
  protected:
   virtual ~IRTCVideo();
 };
