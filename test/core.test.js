@@ -6,7 +6,6 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { sdk, driver, tempDir, logLines, PREFIX, until } = require('./helpers');
-const methodOrder = require('./method_order.json');
 
 // Thread-safe functions keep the process alive: exit once the runner has
 // reported the last test (exiting inside the hook would drop that report).
@@ -73,9 +72,16 @@ test('exports, class names and method lists', () => {
     assert.equal(typeof sdk[key], 'function', key);
     assert.equal(sdk[key].name, '', key);
   }
-  // Every method built so far: a row whose name is missing from the list would vanish.
-  const built = ['test1', 'createRTCVideo', 'destroyRTCVideo', 'setPublicStreamVideoSink',
-    'unsetPublicStreamVideoSink'];
+  // The module's own order lists, read through the driver.
+  const methodOrder = driver.raw.methodOrder();
+  assert.equal(methodOrder.video.length, 126);
+  assert.equal(methodOrder.room.length, 36);
+  // Every method of the list is built, but for those of controls still to come.
+  const pending = new Set(methodOrder.video.slice(12, 93).concat(methodOrder.video.slice(100, 104),
+    methodOrder.video.slice(114, 124)));
+  for (const n of ['setCaptureVolume', 'enableAudioPropertiesReport', 'setLocalVoicePitch',
+    'enableVocalInstrumentBalance']) pending.delete(n);
+  const built = methodOrder.video.filter((n) => !pending.has(n));
   const classes = [
     [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, built],
     [sdk.pmRTCRoom, 'TavroRTCRoom', methodOrder.room, methodOrder.room],

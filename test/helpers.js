@@ -134,6 +134,44 @@ function inOrder(messages, patterns) {
   return at;
 }
 
+const escapeRe = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+// A log line of method: "@" stands for "name(N)" with any line number N.
+const methodLine = (method, text) =>
+  new RegExp(`^${escapeRe(text).replace('@', `${escapeRe(method)}\\(\\d+\\)`)}$`);
+
+// [level, message] of the lines the main thread wrote to dir's newest log
+// (stand-in threads log too).
+function mainLines(dir) {
+  return logLines(dir)
+    .map((l) => [PREFIX.exec(l), l])
+    .filter(([p]) => p && p[2] === String(process.pid))
+    .map(([p, l]) => [p[1], l.slice(p[0].length)]);
+}
+
+// What target[method](...args) answered, threw, logged on the main thread to
+// dir's log and left in the journal ([op, args] pairs).
+function observeCall(dir, target, method, args) {
+  const before = mainLines(dir).length;
+  driver.clearJournal();
+  let answer;
+  let error;
+  try {
+    answer = target[method](...args);
+  } catch (e) {
+    error = e;
+  }
+  const logged = mainLines(dir).slice(before);
+  const journal = driver.journal().map((e) => [e.op, e.args]);
+  return { answer, error, levels: logged.map((l) => l[0]), lines: logged.map((l) => l[1]), journal };
+}
+
+// lines are exactly texts, "@" standing for "method(N)".
+function assertLines(method, lines, texts, what) {
+  const patterns = texts.map((t) => methodLine(method, t));
+  const ok = lines.length === patterns.length && patterns.every((p, i) => p.test(lines[i]));
+  require('assert').ok(ok, `${what}:\n${lines.join('\n')}\nexpected:\n${patterns.join('\n')}`);
+}
+
 // Runs code in a fresh node process (--expose-gc) with this process's build
 // folder and sanitizer settings; code may use `h` (these helpers) and
 // `collect()` (forced collections until finalizers ran). Answers spawnSync's result.
@@ -169,4 +207,8 @@ module.exports = {
   inOrder,
   PREFIX,
   runNode,
+  methodLine,
+  mainLines,
+  observeCall,
+  assertLines,
 };

@@ -4,7 +4,9 @@
 // their own (binary sends, forwarding lists, positional audio objects).
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, createEngine, logLines, PREFIX, until } = require('./helpers');
+const {
+  sdk, driver, createEngine, until, logLines, methodLine: line, observeCall, assertLines,
+} = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -14,43 +16,13 @@ const events = [];
 const room = new sdk.pmRTCRoom('m', (e) => events.push(e));
 const inert = new sdk.pmRTCRoom(5, noop); // bad arguments: no SDK room
 
-const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-// A log line of method: "@" stands for "name(N)" with any line number N.
-const line = (method, text) =>
-  new RegExp(`^${escape(text).replace('@', `${escape(method)}\\(\\d+\\)`)}$`);
-
-// [level, message] of the main thread's lines (stand-in threads log too).
-function mainLines() {
-  return logLines(host.dir)
-    .map((l) => [PREFIX.exec(l), l])
-    .filter(([p]) => p && p[2] === String(process.pid))
-    .map(([p, l]) => [p[1], l.slice(p[0].length)]);
-}
-
-// What room[method](...args) answered, threw, logged and left in the journal.
-function observe(target, method, args) {
-  const before = mainLines().length;
-  driver.clearJournal();
-  let answer;
-  let error;
-  try {
-    answer = target[method](...args);
-  } catch (e) {
-    error = e;
-  }
-  const logged = mainLines().slice(before);
-  const journal = driver.journal().map((e) => {
-    const { room: _, ...rest } = e.args;
-    return [e.op, rest];
-  });
-  return { answer, error, levels: logged.map((l) => l[0]), lines: logged.map((l) => l[1]), journal };
-}
-
-function assertLines(method, lines, texts, what) {
-  const patterns = texts.map((t) => line(method, t));
-  const ok = lines.length === patterns.length && patterns.every((p, i) => p.test(lines[i]));
-  assert.ok(ok, `${what}:\n${lines.join('\n')}\nexpected:\n${patterns.join('\n')}`);
-}
+// What a room method answered, threw, logged and left in the journal (without
+// the room key every room entry has).
+const observe = (target, method, args) => {
+  const got = observeCall(host.dir, target, method, args);
+  got.journal = got.journal.map(([op, { room: _, ...rest }]) => [op, rest]);
+  return got;
+};
 
 const range = (op, args) => [['getRangeAudio', {}], [op, args]];
 const spatial = (op, args) => [['getSpatialAudio', {}], [op, args]];

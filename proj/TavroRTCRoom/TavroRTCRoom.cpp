@@ -21,7 +21,7 @@ static TavroRTCRoom::Methods::Add lifecycleMethods{
 
 Napi::Function TavroRTCRoom::DefineClass(Napi::Env env) {
   return ObjectWrap<TavroRTCRoom>::DefineClass(
-      env, "TavroRTCRoom", Methods::Descriptors(kRoomMethodOrder, kRoomMethodOrderCount));
+      env, "TavroRTCRoom", Methods::Descriptors(env, kRoomMethodOrder, kRoomMethodOrderCount));
 }
 
 TavroRTCRoom::TavroRTCRoom(const Napi::CallbackInfo& info) : ObjectWrap<TavroRTCRoom>(info) {
@@ -101,7 +101,7 @@ Napi::Value TavroRTCRoom::destroy(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
   using namespace methodarg;
   return shaped<Text, Object, Object>(
-      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
       [name = __func__, gone = roomGone(__func__)](IRTCRoom* room, const std::string& token,
                                                    Napi::Object user, Napi::Object options) {
         // Read in this order: a failed read empties every later one.
@@ -135,7 +135,7 @@ Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
   return shaped<>(
-      info, __func__, [] {},
+      info, METHOD_SITE, [] {},
       [](IRTCRoom* room) {
         room->leaveRoom();
         return 0;
@@ -146,7 +146,7 @@ Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
   bool enable = false;
   return shaped<methodarg::Bool>(
-      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, bool on) {
         enable = on;
         room->setUserVisibility(on);
@@ -158,7 +158,7 @@ Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
   std::string logged;
   return shaped<methodarg::Text>(
-      info, __func__, METHOD_LINE("%s(%d), Param Invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, const std::string& audioUserId) {
         room->setMultiDeviceAVSync(audioUserId.c_str());
         logged = audioUserId;
@@ -169,7 +169,7 @@ Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::updateToken(const Napi::CallbackInfo& info) {
   return shaped<methodarg::Text>(
-      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [](IRTCRoom* room, const std::string& token) {
         room->updateToken(token.c_str());
         return 0;

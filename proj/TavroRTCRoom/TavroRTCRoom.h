@@ -82,15 +82,32 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
     };
   }
 
+  // The SDK room, which a conversion may destroy.
+  struct RoomHolder {
+    TavroRTCRoom& room;
+    tavrortc::IRTCRoom* get() const { return room.m_pRtcRoom; }
+    void missing(const methodshape::Site& site) const {
+      OM_LOGI("%s(%d), m_pRtcRoom is nullptr", site.name, site.line);
+    }
+    tavrortc::IRTCRoom* snapshot() const { return room.m_pRtcRoom; }
+    bool still(tavrortc::IRTCRoom* before) const {
+      return room.m_pRtcRoom != nullptr && room.m_pRtcRoom == before;
+    }
+  };
+
   // The method shape on the room; shapedOn takes a target() first, run after
   // the room test, answering the sub-interface or null after its own line.
   template <class... Kinds, class... Rest>
-  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
-    return shapedOn<Kinds...>(
-        info, name, [this] { return m_pRtcRoom; }, rest...);
+  Napi::Value shaped(const Napi::CallbackInfo& info, const methodshape::Site& site,
+                     Rest&&... rest) {
+    return shapedCall<Kinds...>(info, site, RoomHolder{*this}, methodshape::NoStep{},
+                                std::forward<Rest>(rest)...);
   }
-  template <class... Kinds, class... Rest>
-  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
-    return shapedCall<Kinds...>(info, name, m_pRtcRoom, "m_pRtcRoom", rest...);
+  template <class... Kinds, class Target, class... Rest>
+  Napi::Value shapedOn(const Napi::CallbackInfo& info, const methodshape::Site& site, Target target,
+                       Rest&&... rest) {
+    return shapedCall<Kinds...>(info, site, RoomHolder{*this},
+                                methodshape::TargetStep<Target>{target},
+                                std::forward<Rest>(rest)...);
   }
 };

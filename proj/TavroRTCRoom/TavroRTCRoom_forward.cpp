@@ -60,31 +60,31 @@ auto plainCall(void (IRTCRoom::*op)()) {
 }  // namespace
 
 Napi::Value TavroRTCRoom::startForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+  return shaped<Object>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
                         destinationsCall(&IRTCRoom::startForwardStreamToRooms, roomGone(__func__)),
                         METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::updateForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+  return shaped<Object>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
                         destinationsCall(&IRTCRoom::updateForwardStreamToRooms, roomGone(__func__)),
                         METHOD_EXIT("-%s(%d), ret: %d ", ret));
 }
 
 Napi::Value TavroRTCRoom::stopForwardStreamToRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
-      info, __func__, [] {}, plainCall(&IRTCRoom::stopForwardStreamToRooms),
+      info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::stopForwardStreamToRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::pauseForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
-      info, __func__, [] {}, plainCall(&IRTCRoom::pauseForwardStreamToAllRooms),
+      info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::pauseForwardStreamToAllRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::resumeForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
   return shaped<>(
-      info, __func__, [] {}, plainCall(&IRTCRoom::resumeForwardStreamToAllRooms),
+      info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::resumeForwardStreamToAllRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }

@@ -1,6 +1,4 @@
 // Text and binary messages to one user or to the whole room.
-#include <cstring>
-
 #include "TavroRTCRoom.h"
 
 using namespace methodarg;
@@ -14,36 +12,9 @@ static TavroRTCRoom::Methods::Add messageMethods{
     {"sendRoomBinaryMessage", &TavroRTCRoom::sendRoomBinaryMessage},
 };
 
-namespace {
-
-// The bytes of a typed array in place, from its byte offset on.
-struct ByteView {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-
-  explicit ByteView(const Napi::TypedArray& array) : size(array.ByteLength()) {
-    // The data pointer Node-API answers already includes the byte offset.
-    void* start = nullptr;
-    if (size > 0 && napi_get_typedarray_info(array.Env(), array, nullptr, nullptr, &start, nullptr,
-                                             nullptr) == napi_ok) {
-      data = static_cast<const uint8_t*>(start);
-    }
-    if (data == nullptr) size = 0;
-  }
-  // A length the SDK may read: never more than the array holds.
-  bool Holds(int32_t length) const { return length >= 0 && static_cast<size_t>(length) <= size; }
-  // The bytes as log text, up to the first zero byte inside the array.
-  std::string Text() const {
-    const char* p = reinterpret_cast<const char*>(data);
-    return p ? std::string(p, strnlen(p, size)) : std::string();
-  }
-};
-
-}  // namespace
-
 Napi::Value TavroRTCRoom::sendUserMessage(const Napi::CallbackInfo& info) {
   return shaped<Text, Text, Int32>(
-      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("+%s(%d) uid=%s messgae=%s config=%d"),
        result = METHOD_DETAIL("-%s(%d), res: %lld ")](IRTCRoom* room, const std::string& uid,
                                                       const std::string& message, int32_t config) {
@@ -58,7 +29,7 @@ Napi::Value TavroRTCRoom::sendUserMessage(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) {
   return shaped<Text, Int32, Bytes, Int32>(
-      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
        detail = METHOD_DETAIL("+%s(%d) uid=%s length=%d message=%s config=%d")](
           IRTCRoom* room, const std::string& uid, int32_t length, Napi::TypedArray array,
@@ -77,7 +48,7 @@ Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) 
 
 Napi::Value TavroRTCRoom::sendRoomMessage(const Napi::CallbackInfo& info) {
   return shaped<Text>(
-      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("+%s(%d) message=%s ")](IRTCRoom* room, const std::string& message) {
         detail(message.c_str());
         return room->sendRoomMessage(message.c_str());
@@ -87,7 +58,7 @@ Napi::Value TavroRTCRoom::sendRoomMessage(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::sendRoomBinaryMessage(const Napi::CallbackInfo& info) {
   return shaped<Int32, Bytes>(
-      info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
        detail = METHOD_DETAIL("+%s(%d) size=%d message=%s ")](IRTCRoom* room, int32_t size,
                                                               Napi::TypedArray array) -> int64_t {

@@ -71,7 +71,7 @@ auto typeShown(TypeOp op, int32_t& shown) {
 
 Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
   return shaped<Text, Object>(
-      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [detail = METHOD_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
                               "resolution_width=%d"),
        gone = roomGone(__func__)](IRTCRoom* room, const std::string& userId, Napi::Object config) {
@@ -89,53 +89,53 @@ Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value TavroRTCRoom::publishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                        typeAsIs(&IRTCRoom::publishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
                        METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unpublishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                        typeAsIs(&IRTCRoom::unpublishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
                        METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::publishScreen(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                        typeMapped(&IRTCRoom::publishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
                        METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unpublishScreen(const Napi::CallbackInfo& info) {
   return shaped<Int32>(
-      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       typeMapped(&IRTCRoom::unpublishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
       METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::subscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::subscribeStream,
                                             METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
                              METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unsubscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::unsubscribeStream,
                                             METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
                              METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::subscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::subscribeScreen,
                                             METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
                              METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
 Napi::Value TavroRTCRoom::unsubscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
                              userTypeMapped(&IRTCRoom::unsubscribeScreen,
                                             METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
                              METHOD_EXIT("-%s(%d) ret: %d", ret));
@@ -143,14 +143,14 @@ Napi::Value TavroRTCRoom::unsubscribeScreen(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::pauseAllSubscribedStream(const Napi::CallbackInfo& info) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
                        typeShown(&IRTCRoom::pauseAllSubscribedStream, controlType),
                        METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }
 
 Napi::Value TavroRTCRoom::resumeAllSubscribedStream(const Napi::CallbackInfo& info) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, __func__, METHOD_LINE("%s(%d) param is not valid"),
+  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
                        typeShown(&IRTCRoom::resumeAllSubscribedStream, controlType),
                        METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }

@@ -60,7 +60,7 @@ tavrortc::OrientationVector readVector(const Napi::Object& vector) {
 Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
   bool enabled = false;
   return shapedOn<Bool>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [&](IRangeAudio* range, bool enable) {
         enabled = enable;
         range->enableRangeAudio(enable);
@@ -71,7 +71,7 @@ Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid min: %d max: %d"),
        gone = roomGone(__func__)](IRangeAudio* range, Napi::Object bounds) {
         tavrortc::ReceiveRangeBounds receive;
@@ -86,7 +86,7 @@ Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
        gone = roomGone(__func__)](IRangeAudio* range, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
@@ -100,7 +100,7 @@ Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& info) {
   auto range = rangeAudio(m_pRtcRoom, __func__);
   return shapedOn<>(
-      info, __func__,
+      info, METHOD_SITE,
       [&, name = __func__]() -> IRangeAudio* {
         IRangeAudio* on = range();
         if (on != nullptr && rtcroomhandle == nullptr) {
@@ -119,7 +119,7 @@ Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& i
 
 Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
   return shapedOn<Int32, Number>(
-      info, __func__, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid enable: %d type: %d cofficient: %f")](
           IRangeAudio* range, int32_t type, double coefficient) {
         const float narrowed = static_cast<float>(coefficient);
@@ -133,7 +133,8 @@ Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
   bool enabled = false;
   return shapedOn<Bool>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [&](ISpatialAudio* spatial, bool enable) {
         enabled = enable;
         spatial->enableSpatialAudio(enable);
@@ -144,7 +145,8 @@ Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
 
 Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
        gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
@@ -157,7 +159,8 @@ Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) 
 
 Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) {
   return shapedOn<Object>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [forwardLine = METHOD_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
        rightLine = METHOD_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f"),
        gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object orientation) {
@@ -181,7 +184,7 @@ Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) 
 
 Napi::Value TavroRTCRoom::disableRemoteOrientation(const Napi::CallbackInfo& info) {
   return shapedOn<>(
-      info, __func__, spatialAudio(m_pRtcRoom, __func__), [] {},
+      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__), [] {},
       [](ISpatialAudio* spatial) {
         spatial->disableRemoteOrientation();
         return 0;

@@ -13,6 +13,7 @@
 #include "video_method_order.h"
 
 TavroRTCVideo* TavroRTCVideo::single = nullptr;
+std::atomic<uint64_t> TavroRTCVideo::s_engineGeneration{0};
 
 static TavroRTCVideo::Methods::Add lifecycleMethods{
     {"test1", &TavroRTCVideo::test1},
@@ -22,7 +23,7 @@ static TavroRTCVideo::Methods::Add lifecycleMethods{
 
 Napi::Function TavroRTCVideo::DefineClass(Napi::Env env) {
   return ObjectWrap<TavroRTCVideo>::DefineClass(
-      env, "TavroRTCVideo", Methods::Descriptors(kVideoMethodOrder, kVideoMethodOrderCount));
+      env, "TavroRTCVideo", Methods::Descriptors(env, kVideoMethodOrder, kVideoMethodOrderCount));
 }
 
 TavroRTCVideo* TavroRTCVideo::getInstance(const Napi::CallbackInfo&) { return single; }
@@ -48,6 +49,7 @@ TavroRTCVideo::~TavroRTCVideo() {
     OM_LOGW("%s(%d), deleted with a live engine, destroying it", __func__, __LINE__);
     m_bDestroying = true;
     tavrortc::destroyRTCVideo();
+    ++s_engineGeneration;
     forgetEngine(__func__);
   }
   // Listed sinks are registered with the engine, which another object keeps
@@ -163,6 +165,7 @@ Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
   } else {
     m_bDestroying = true;
     tavrortc::destroyRTCVideo();
+    ++s_engineGeneration;
     deleteSinks(__func__);
     m_bDestroying = false;
     LOG_HERE("before CloseDstFile");

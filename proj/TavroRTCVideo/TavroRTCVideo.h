@@ -14,7 +14,6 @@
 
 #include "PelmoraRTC/PelmoraRTC.h"
 #include "event_delivery.h"
-#include "method_shape.h"
 #include "method_table.h"
 
 using tavrortc::IAudioFrameObserver;
@@ -195,7 +194,15 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   void onRecordScreenAudioFrame(const tavrortc::IAudioFrame& audio_frame) override;
   void processAudioFrame(const tavrortc::IAudioFrame& audio_frame, const char* type);
 
+  // A row's method: F(*this, info).
+  template <Napi::Value (*F)(TavroRTCVideo&, const Napi::CallbackInfo&)>
+  Napi::Value call(const Napi::CallbackInfo& info) {
+    return F(*this, info);
+  }
+
   static TavroRTCVideo* single;
+  // Counts the destroys of the process-wide SDK engine.
+  static std::atomic<uint64_t> s_engineGeneration;
 
   tavrortc::IRTCVideo* m_pRtcVideo = nullptr;
   EventChannel m_tsfn;
@@ -204,18 +211,6 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   std::string m_logDir;
 
  private:
-  // The method shape on the SDK engine; shapedOn takes a target() first, run after
-  // the engine test, answering the sub-interface or null after its own line.
-  template <class... Kinds, class... Rest>
-  Napi::Value shaped(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
-    return shapedOn<Kinds...>(
-        info, name, [this] { return m_pRtcVideo; }, rest...);
-  }
-  template <class... Kinds, class... Rest>
-  Napi::Value shapedOn(const Napi::CallbackInfo& info, const char* name, Rest... rest) {
-    return shapedCall<Kinds...>(info, name, m_pRtcVideo, "m_pRtcVideo", rest...);
-  }
-
   // The destroying warning, named after the calling operation.
   void warnIfDestroying(const char* func, int line) const;
   // The destroying warning naming func, then the post; answers the post's status.

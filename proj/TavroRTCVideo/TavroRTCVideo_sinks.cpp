@@ -2,6 +2,7 @@
 #include "OMLog.h"
 #include "TavroRTCVideo.h"
 #include "TavroRTCVideoSink.h"
+#include "control_shape.h"
 
 static TavroRTCVideo::Methods::Add sinkMethods{
     {"setPublicStreamVideoSink", &TavroRTCVideo::setPublicStreamVideoSink},
@@ -19,8 +20,8 @@ static int findSink(const std::vector<TavroRTCVideoSink*>& sinks, const std::str
 }
 
 Napi::Value TavroRTCVideo::setPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  return shaped<methodarg::Text>(
-      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return control<methodarg::Text>(
+      *this, info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [this, name = __func__](tavrortc::IRTCVideo* video, const std::string& id) {
         if (findSink(m_videoSinks, id, name) < 0) {
           auto* sink = new TavroRTCVideoSink(id.c_str(), this);
@@ -34,8 +35,8 @@ Napi::Value TavroRTCVideo::setPublicStreamVideoSink(const Napi::CallbackInfo& in
 }
 
 Napi::Value TavroRTCVideo::unsetPublicStreamVideoSink(const Napi::CallbackInfo& info) {
-  return shaped<methodarg::Text>(
-      info, __func__, METHOD_LINE("%s(%d), Param is invalid"),
+  return control<methodarg::Text>(
+      *this, info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [this, name = __func__](tavrortc::IRTCVideo* video, const std::string& id) {
         int pos = findSink(m_videoSinks, id, name);
         if (pos >= 0) {

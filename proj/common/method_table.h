@@ -4,9 +4,10 @@
 
 #include <napi.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 template <class T>
@@ -25,17 +26,31 @@ class MethodTable {
     }
   };
 
-  // Descriptors for every registered row, in the order of names.
-  static std::vector<Napi::ClassPropertyDescriptor<T>> Descriptors(const char* const* names,
+  // Descriptors for every registered row, in the order of names. A row whose
+  // name is not in names, or a name with two rows, throws: no method may
+  // vanish or stand twice.
+  static std::vector<Napi::ClassPropertyDescriptor<T>> Descriptors(Napi::Env env,
+                                                                   const char* const* names,
                                                                    size_t count) {
     std::vector<Napi::ClassPropertyDescriptor<T>> out;
+    std::vector<size_t> uses(Rows().size(), 0);
     for (size_t i = 0; i < count; ++i) {
-      for (const Row& r : Rows()) {
-        if (std::strcmp(r.name, names[i]) == 0) {
-          out.push_back(T::InstanceMethod(r.name, r.method, napi_default));
-          break;
-        }
+      for (size_t k = 0; k < Rows().size(); ++k) {
+        if (std::strcmp(Rows()[k].name, names[i]) != 0) continue;
+        ++uses[k];
+        out.push_back(T::InstanceMethod(Rows()[k].name, Rows()[k].method, napi_default));
       }
+    }
+    for (size_t k = 0; k < Rows().size(); ++k) {
+      const bool twice = std::count_if(Rows().begin(), Rows().end(), [&](const Row& r) {
+                           return std::strcmp(r.name, Rows()[k].name) == 0;
+                         }) > 1;
+      if (uses[k] == 1 && !twice) continue;
+      std::string what =
+          std::string("method row ") + Rows()[k].name +
+          (uses[k] == 0 ? " is not in the class's method order" : " stands more than once");
+      Napi::Error::New(env, what).ThrowAsJavaScriptException();
+      break;
     }
     return out;
   }

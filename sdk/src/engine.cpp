@@ -91,6 +91,10 @@ void StandInVideo::shutdown() {
     m_wake.notify_all();
     threads.swap(m_threads);
   }
+  {
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    m_timerWake.notify_all();
+  }
   // Threads spawned while joining are refused (m_stopping), so this empties.
   for (auto& t : threads) t.join();
   roomsEngineShutdown(this);
@@ -105,6 +109,7 @@ void StandInVideo::reopen(tavrortc::IRTCVideoEventHandler* handler, json params)
   m_listeners.handler = handler;
   m_params = std::move(params);
   m_stopping = false;
+  resetControls();
 }
 
 StandInVideo* currentEngine() {
@@ -191,6 +196,8 @@ const char* getErrorDescription(int code) {
       {-1002, "No permission to publish"},
       {-1003, "No permission to subscribe"},
       {-1004, "Duplicate login: the user joined from elsewhere"},
+      {-1005, "The peer is not online"},
+      {-1006, "Not logged in"},
   };
   auto it = texts.find(code);
   return it != texts.end() ? it->second : "Unknown error";

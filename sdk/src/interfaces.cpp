@@ -18,4 +18,5 @@ IRangeAudioObserver::~IRangeAudioObserver() = default;
 IRangeAudio::~IRangeAudio() = default;
 ISpatialAudio::~ISpatialAudio() = default;
 IRTCRoom::~IRTCRoom() = default;
+IAudioDeviceManager::~IAudioDeviceManager() = default;
 }  // namespace tavrortc

@@ -408,6 +408,20 @@ class StandInRoom final : public IRTCRoom {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_joinedAt).count());
   }
 
+  // Worker only: changes who is present; other threads read it under the lock.
+ public:
+  std::vector<std::string> present() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_present;
+  }
+
+ private:
+  template <class Change>
+  void setPresent(Change change) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    change();
+  }
+
   // Worker only: the local user is in the room, then the configured remote
   // users join and publish.
   void simulateJoin(const std::string& uid) {
@@ -430,7 +444,7 @@ class StandInRoom final : public IRTCRoom {
       std::string remote = u.get<std::string>();
       if (std::find(m_present.begin(), m_present.end(), remote) != m_present.end()) continue;
       if (!pause(kEventGapMs)) return;
-      m_present.push_back(remote);
+      setPresent([&] { m_present.push_back(remote); });
       UserInfo info;
       info.uid = remote.c_str();
       info.extra_info = "";
@@ -460,7 +474,7 @@ class StandInRoom final : public IRTCRoom {
     RtcRoomStats stats;
     stats.duration = static_cast<uint32_t>(elapsedMs() / 1000);
     stats.user_count = static_cast<uint32_t>(m_present.size() + 1);
-    m_present.clear();
+    setPresent([&] { m_present.clear(); });
     m_joined = false;
     call([&](const Listeners& l) {
       if (l.room) l.room->onLeaveRoom(stats);
@@ -484,7 +498,8 @@ class StandInRoom final : public IRTCRoom {
   std::deque<std::function<void()>> m_actions;
   std::thread m_worker;
 
-  // The simulated room, touched by the worker only.
+  // The simulated room, touched by the worker only (m_present written under
+  // the lock).
   bool m_joined = false;
   Clock::time_point m_joinedAt;
   std::string m_localUid;
@@ -517,6 +532,16 @@ void roomsEngineShutdown(StandInVideo* engine) {
   }
   // Rooms are destroyed on the main thread only, as is this: they stay valid.
   for (StandInRoom* room : rooms) room->stop();
+}
+
+std::vector<std::pair<std::string, std::string>> presentRemoteUsers(StandInVideo* engine) {
+  std::vector<std::pair<std::string, std::string>> users;
+  std::lock_guard<std::mutex> lock(g_roomsMutex);
+  for (StandInRoom* room : g_rooms) {
+    if (room->engine() != engine) continue;
+    for (const std::string& uid : room->present()) users.emplace_back(room->id(), uid);
+  }
+  return users;
 }
 
 int roomFire(const std::string& roomId, const Task& task, int threads, int repeat) {

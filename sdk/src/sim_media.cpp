@@ -87,23 +87,8 @@ void start(StandInVideo& engine) {
       });
     });
   }
-  if (wanted(params, "local_audio")) {
-    const json& a = params["local_audio"];
-    int rate = positive(a, "sample_rate", 48000);
-    int channels = positive(a, "channels", 2);
-    engine.spawn([&engine, rate, channels] {
-      double phase = 0;
-      everyMs(engine, 10, [&](int) {
-        StandInAudioFrame frame;
-        frame.m_sampleRate = rate;
-        frame.m_channels = channels;
-        frame.m_renderTimeMs = nowMs();
-        fillTone(frame, 10, 440, &phase);
-        if (auto* observer = engine.listeners().audio) observer->onRecordAudioFrame(frame);
-        frame.scribble();
-      });
-    });
-  }
+  // Capturing from the start, as startAudioCapture does.
+  if (wanted(params, "local_audio")) engine.startMicrophone();
   if (wanted(params, "public_stream_video")) {
     VideoConfig c = videoConfig(params["public_stream_video"]);
     engine.spawn([&engine, c] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -81,13 +82,61 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   bool callPublicStreamSink(const std::string& stream_id, tavrortc::IVideoFrame* frame);
   std::vector<std::string> publicStreamSinkIds();
 
+  // Timed tasks on the engine's timer thread (timers.cpp), one at a time.
+  // every() runs tick(n), n from 0, after firstMs and then every periodMs until
+  // tick answers false or cancel(key); a task of the same key is replaced.
+  // cancel() returns once the task no longer runs (unless called by it).
+  void every(const std::string& key, int periodMs, std::function<bool(int)> tick, int firstMs = -1);
+  void after(const std::string& key, int delayMs, std::function<void()> task);
+  void cancel(const std::string& key);
+  bool scheduled(const std::string& key);
+  void runTimers();  // the timer thread's body
+
   // ---- audio capture, playback and voice
+  int setPlaybackVolume(int volume) override;
+  int muteAudioPlayback(bool mute) override;
+  int startAudioCapture() override;
+  int stopAudioCapture() override;
+  int setAudioProfile(int profile) override;
+  int setVoiceChangerType(int type) override;
+  int setVoiceReverbType(int type) override;
+  int setRemoteAudioPlaybackVolume(const char* room_id, const char* user_id, int volume) override;
+  int setCaptureVolume(int index, int volume) override;
+  int enableAudioPropertiesReport(const tavrortc::AudioPropertiesConfig* config) override;
+  int setLocalVoicePitch(int pitch) override;
+  int enableVocalInstrumentBalance(bool enable) override;
+  // The microphone: 10 ms frames of a tone to onRecordAudioFrame while on.
+  void startMicrophone();
+  // A new engine's controls: microphone off, full capture volume, logged out.
+  void resetControls();
   // ---- end of audio capture, playback and voice
 
   // ---- network, priority, encryption and runtime settings
+  int setBusinessId(const char* business_id) override;
+  int setPublishFallbackOption(int option) override;
+  int setSubscribeFallbackOption(int option) override;
+  int setRemoteUserPriority(const char* room_id, const char* user_id, int priority) override;
+  int startNetworkDetection(bool is_test_uplink, int expected_uplink_bitrate, bool is_test_downlink,
+                            int expected_downlink_bitrate) override;
+  int stopNetworkDetection() override;
+  int setRuntimeParameters(const char* json_string) override;
+  int setEncryptInfo(int type, const char* key, int key_size) override;
+  int feedback(const tavrortc::ProblemFeedbackOption* options, int count,
+               const char* problem_desc) override;
   // ---- end of network, priority, encryption and runtime settings
 
   // ---- messaging outside rooms
+  int64_t login(const char* token, const char* uid) override;
+  int logout() override;
+  int updateLoginToken(const char* token) override;
+  int setServerParams(const char* signature, const char* url) override;
+  int getPeerOnlineStatus(const char* peer_user_id) override;
+  int64_t sendUserMessageOutsideRoom(const char* uid, const char* message,
+                                     tavrortc::MessageConfig config) override;
+  int64_t sendUserBinaryMessageOutsideRoom(const char* uid, int length, const uint8_t* message,
+                                           tavrortc::MessageConfig config) override;
+  int64_t sendServerMessage(const char* message) override;
+  int64_t sendServerBinaryMessage(int length, const uint8_t* message) override;
   // ---- end of messaging outside rooms
 
   // ---- video capture and encoder settings
@@ -100,6 +149,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of audio mixing
 
   // ---- audio and video devices and device tests
+  tavrortc::IAudioDeviceManager* getAudioDeviceManager() override;
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks
@@ -140,8 +190,28 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   std::condition_variable m_sinkIdle;
   std::map<std::string, tavrortc::IVideoSink*> m_sinks;
   std::map<tavrortc::IVideoSink*, int> m_sinkCalls;
+  // Timed tasks (timers.cpp).
+  struct Timer {
+    std::chrono::steady_clock::time_point due;
+    int periodMs = 0;
+    int n = 0;
+    std::function<bool(int)> tick;
+    uint64_t serial = 0;
+  };
+  std::mutex m_timerMutex;
+  std::condition_variable m_timerWake;
+  std::map<std::string, Timer> m_timers;
+  std::string m_timerRunning;  // key of the task running now
+  uint64_t m_timerSerial = 0;
+  std::thread::id m_timerThread;
 
   // ---- audio, network and messaging state
+  std::mutex m_audioMutex;
+  bool m_microphoneOn = false;
+  int m_captureVolume = 100;  // percent, of the main stream
+  double m_micRms = 0;        // of the last 10 ms captured, 0 to 1
+  std::atomic<bool> m_loggedIn{false};
+  tavrortc::IAudioDeviceManager* m_pAudioDeviceManager = nullptr;
   // ---- end of audio, network and messaging state
 
   // ---- video capture and screen state
@@ -160,6 +230,9 @@ PELMORA_RTC_API StandInVideo* currentEngine();
 // Rooms (room.cpp) outlive their engine: its shutdown stops their threads and
 // leaves them inert until their own destroy().
 PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
+// Room id and user id of every remote user present in a joined room of engine.
+PELMORA_RTC_API std::vector<std::pair<std::string, std::string>> presentRemoteUsers(
+    StandInVideo* engine);
 // Runs task with the listeners of every live room named roomId, on `threads`
 // fresh threads, `repeat` times each; answers the number of such rooms.
 PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int threads, int repeat);

@@ -4,10 +4,25 @@
 #include "IRTCVideoEventHandler.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
+#include "rtc_room_defines.h"
 
 namespace tavrortc {
 
 class IRTCRoom;
+class IAudioDeviceManager;
+
+// Audio properties reports: every interval ms (none when 0 or less).
+struct AudioPropertiesConfig {
+  int interval = 0;
+  bool enable_spectrum = false;
+  bool enable_vad = false;
+};
+
+// Problem kinds of a feedback, as bits.
+enum ProblemFeedbackOption : int32_t {
+  kProblemFeedbackOptionNone = 0,
+  kProblemFeedbackOptionOtherMessage = 1,
+};
 
 class PELMORA_RTC_API IRTCVideo {
  public:
@@ -21,12 +36,51 @@ class PELMORA_RTC_API IRTCVideo {
                                        VideoPixelFormat format) = 0;
 
   // ---- audio capture, playback and voice
+  virtual int setPlaybackVolume(int volume) = 0;
+  virtual int muteAudioPlayback(bool mute) = 0;
+  virtual int startAudioCapture() = 0;
+  virtual int stopAudioCapture() = 0;
+  virtual int setAudioProfile(int profile) = 0;
+  virtual int setVoiceChangerType(int type) = 0;
+  virtual int setVoiceReverbType(int type) = 0;
+  virtual int setRemoteAudioPlaybackVolume(const char* room_id, const char* user_id,
+                                           int volume) = 0;
+  virtual int setCaptureVolume(int index, int volume) = 0;
+  // Reports of the captured and the remote users' audio (levels, spectrum).
+  virtual int enableAudioPropertiesReport(const AudioPropertiesConfig* config) = 0;
+  virtual int setLocalVoicePitch(int pitch) = 0;
+  virtual int enableVocalInstrumentBalance(bool enable) = 0;
   // ---- end of audio capture, playback and voice
 
   // ---- network, priority, encryption and runtime settings
+  virtual int setBusinessId(const char* business_id) = 0;
+  virtual int setPublishFallbackOption(int option) = 0;
+  virtual int setSubscribeFallbackOption(int option) = 0;
+  virtual int setRemoteUserPriority(const char* room_id, const char* user_id, int priority) = 0;
+  // Probes of the uplink and downlink until stopNetworkDetection.
+  virtual int startNetworkDetection(bool is_test_uplink, int expected_uplink_bitrate,
+                                    bool is_test_downlink, int expected_downlink_bitrate) = 0;
+  virtual int stopNetworkDetection() = 0;
+  virtual int setRuntimeParameters(const char* json_string) = 0;
+  virtual int setEncryptInfo(int type, const char* key, int key_size) = 0;
+  virtual int feedback(const ProblemFeedbackOption* options, int count,
+                       const char* problem_desc) = 0;
   // ---- end of network, priority, encryption and runtime settings
 
   // ---- messaging outside rooms
+  // Sends answer their message id; results and received messages arrive as events.
+  virtual int64_t login(const char* token, const char* uid) = 0;
+  virtual int logout() = 0;
+  virtual int updateLoginToken(const char* token) = 0;
+  virtual int setServerParams(const char* signature, const char* url) = 0;
+  virtual int getPeerOnlineStatus(const char* peer_user_id) = 0;
+  virtual int64_t sendUserMessageOutsideRoom(const char* uid, const char* message,
+                                             MessageConfig config) = 0;
+  virtual int64_t sendUserBinaryMessageOutsideRoom(const char* uid, int length,
+                                                   const uint8_t* message,
+                                                   MessageConfig config) = 0;
+  virtual int64_t sendServerMessage(const char* message) = 0;
+  virtual int64_t sendServerBinaryMessage(int length, const uint8_t* message) = 0;
   // ---- end of messaging outside rooms
 
   // ---- video capture and encoder settings
@@ -39,6 +93,8 @@ class PELMORA_RTC_API IRTCVideo {
   // ---- end of audio mixing
 
   // ---- audio and video devices and device tests
+  // Owned by the engine; null when there is none.
+  virtual IAudioDeviceManager* getAudioDeviceManager() = 0;
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks

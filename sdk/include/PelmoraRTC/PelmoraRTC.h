@@ -1,6 +1,7 @@
 // Umbrella header of the engine SDK.
 #pragma once
 
+#include "IAudioDeviceManager.h"
 #include "IRTCRoom.h"
 #include "IRTCVideo.h"
 #include "IRTCVideoEventHandler.h"

@@ -1,0 +1,206 @@
+// Audio controls: the microphone (10 ms frames of a tone while capturing,
+// scaled by the capture volume) and the audio properties reports, computed
+// from what the microphone captured and, for each remote user present in a
+// joined room, from a simulated voice.
+#include <cmath>
+
+#include "frames.h"
+
+namespace standin {
+namespace {
+
+using namespace tavrortc;
+
+constexpr int kFrameMs = 10;
+constexpr double kToneHz = 440;
+
+int recorded(const char* op, json args) {
+  journalRecord(op, std::move(args));
+  return scriptInt(op, 0);
+}
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Levels of a signal whose RMS is rms (0 to 1): linear 0 to 255, and 0 to 255
+// over -127 to 0 dBFS; the spectrum in dB per bin with the tone's bin raised.
+AudioPropertiesInfo levels(double rms, bool spectrum, bool vad, int toneBin) {
+  AudioPropertiesInfo info;
+  info.linear_volume = static_cast<int>(std::lround(std::min(1.0, rms) * 255));
+  double db = rms > 0 ? std::max(-127.0, 20 * std::log10(rms)) : -127.0;
+  info.nonlinear_volume = static_cast<int>(std::lround((db + 127) / 127 * 255));
+  if (spectrum) {
+    for (int i = 0; i < 257; ++i) info.spectrum[i] = static_cast<float>(i == toneBin ? db : -127);
+  }
+  info.vad = vad ? (rms > 0.01 ? 1 : 0) : -1;
+  return info;
+}
+
+}  // namespace
+
+int StandInVideo::setPlaybackVolume(int volume) {
+  return recorded("setPlaybackVolume", {{"volume", volume}});
+}
+int StandInVideo::muteAudioPlayback(bool mute) {
+  return recorded("muteAudioPlayback", {{"mute", mute}});
+}
+int StandInVideo::setAudioProfile(int profile) {
+  return recorded("setAudioProfile", {{"profile", profile}});
+}
+int StandInVideo::setVoiceChangerType(int type) {
+  return recorded("setVoiceChangerType", {{"type", type}});
+}
+int StandInVideo::setVoiceReverbType(int type) {
+  return recorded("setVoiceReverbType", {{"type", type}});
+}
+int StandInVideo::setRemoteAudioPlaybackVolume(const char* room_id, const char* user_id,
+                                               int volume) {
+  return recorded("setRemoteAudioPlaybackVolume",
+                  {{"room_id", text(room_id)}, {"user_id", text(user_id)}, {"volume", volume}});
+}
+int StandInVideo::setLocalVoicePitch(int pitch) {
+  return recorded("setLocalVoicePitch", {{"pitch", pitch}});
+}
+int StandInVideo::enableVocalInstrumentBalance(bool enable) {
+  return recorded("enableVocalInstrumentBalance", {{"enable", enable}});
+}
+
+int StandInVideo::setCaptureVolume(int index, int volume) {
+  int ret = recorded("setCaptureVolume", {{"index", index}, {"volume", volume}});
+  if (index == kStreamIndexMain) {
+    std::lock_guard<std::mutex> lock(m_audioMutex);
+    m_captureVolume = std::max(0, std::min(400, volume));
+  }
+  return ret;
+}
+
+void StandInVideo::startMicrophone() {
+  const json& a = params().value("local_audio", json());
+  auto positive = [&](const char* key, int fallback) {
+    return a.is_object() && a.value(key, json()).is_number() && a[key].get<int>() > 0
+               ? a[key].get<int>()
+               : fallback;
+  };
+  int rate = positive("sample_rate", 48000);
+  int channels = positive("channels", 2);
+  {
+    std::lock_guard<std::mutex> lock(m_audioMutex);
+    m_microphoneOn = true;
+  }
+  auto phase = std::make_shared<double>(0);
+  every(
+      "microphone", kFrameMs,
+      [this, rate, channels, phase](int) {
+        StandInAudioFrame frame;
+        frame.m_sampleRate = rate;
+        frame.m_channels = channels;
+        frame.m_renderTimeMs = nowMs();
+        fillTone(frame, kFrameMs, kToneHz, phase.get());
+        int volume;
+        {
+          std::lock_guard<std::mutex> lock(m_audioMutex);
+          volume = m_captureVolume;
+        }
+        // The capture volume scales the samples; RMS of what was captured.
+        double sum = 0;
+        auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
+        size_t count = frame.m_samples.size() / 2;
+        for (size_t i = 0; i < count; ++i) {
+          double v = std::max(-32768.0, std::min(32767.0, samples[i] * volume / 100.0));
+          samples[i] = static_cast<int16_t>(v);
+          sum += (v / 32768) * (v / 32768);
+        }
+        {
+          std::lock_guard<std::mutex> lock(m_audioMutex);
+          m_micRms = count ? std::sqrt(sum / count) : 0;
+        }
+        if (auto* observer = listeners().audio) observer->onRecordAudioFrame(frame);
+        frame.scribble();
+        return true;
+      },
+      0);
+}
+
+int StandInVideo::startAudioCapture() {
+  int ret = recorded("startAudioCapture", json::object());
+  if (!scheduled("microphone")) startMicrophone();
+  after("microphone-state", 0, [this] {
+    if (auto* handler = listeners().handler) {
+      handler->onLocalAudioStateChanged(static_cast<LocalAudioStreamState>(1),
+                                        kLocalAudioStreamErrorOk);
+    }
+  });
+  return ret;
+}
+
+int StandInVideo::stopAudioCapture() {
+  int ret = recorded("stopAudioCapture", json::object());
+  cancel("microphone");
+  {
+    std::lock_guard<std::mutex> lock(m_audioMutex);
+    m_microphoneOn = false;
+    m_micRms = 0;
+  }
+  after("microphone-state", 0, [this] {
+    if (auto* handler = listeners().handler) {
+      handler->onLocalAudioStateChanged(kLocalAudioStreamStateStopped, kLocalAudioStreamErrorOk);
+    }
+  });
+  return ret;
+}
+
+int StandInVideo::enableAudioPropertiesReport(const AudioPropertiesConfig* config) {
+  json args = config ? json{{"interval", config->interval},
+                            {"enable_spectrum", config->enable_spectrum},
+                            {"enable_vad", config->enable_vad}}
+                     : json(nullptr);
+  int ret = recorded("enableAudioPropertiesReport", {{"config", args}});
+  if (config == nullptr || config->interval <= 0) {
+    cancel("audio-properties");
+    return ret;
+  }
+  AudioPropertiesConfig c = *config;
+  // The tone's bin among 257 over half the 48 kHz sample rate.
+  const int toneBin = static_cast<int>(std::lround(kToneHz / (24000.0 / 256)));
+  every("audio-properties", std::max(10, c.interval), [this, c, toneBin](int) {
+    double rms;
+    {
+      std::lock_guard<std::mutex> lock(m_audioMutex);
+      rms = m_microphoneOn ? m_micRms : 0;
+    }
+    LocalAudioPropertiesInfo local;
+    local.stream_index = kStreamIndexMain;
+    local.audio_properties_info = levels(rms, c.enable_spectrum, c.enable_vad, toneBin);
+    auto* handler = listeners().handler;
+    if (handler) handler->onLocalAudioPropertiesReport(&local, 1);
+    // Remote users speak at a level of their own, varying by tick.
+    std::vector<std::pair<std::string, std::string>> users = presentRemoteUsers(this);
+    if (users.empty() || handler == nullptr) return true;
+    std::vector<RemoteAudioPropertiesInfo> infos(users.size());
+    int total = 0;
+    for (size_t i = 0; i < users.size(); ++i) {
+      infos[i].stream_key.room_id = users[i].first.c_str();
+      infos[i].stream_key.user_id = users[i].second.c_str();
+      infos[i].stream_key.stream_index = kStreamIndexMain;
+      infos[i].audio_properties_info =
+          levels(0.05 + 0.02 * static_cast<double>(i % 5), c.enable_spectrum, c.enable_vad, 3);
+      total = std::max(total, infos[i].audio_properties_info.linear_volume);
+    }
+    handler->onRemoteAudioPropertiesReport(infos.data(), static_cast<int>(infos.size()), total);
+    return true;
+  });
+  return ret;
+}
+
+void StandInVideo::resetControls() {
+  std::lock_guard<std::mutex> lock(m_audioMutex);
+  m_microphoneOn = false;
+  m_captureVolume = 100;
+  m_micRms = 0;
+  m_loggedIn = false;
+}
+
+}  // namespace standin
