@@ -96,12 +96,16 @@ function tempDir(name = 'pmrtc') {
   return fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
 }
 
-// The lines of the newest log file in dir.
-function logLines(dir) {
+// The text of the newest log file in dir.
+function logText(dir) {
   const files = fs.readdirSync(dir).filter((f) => f.endsWith('-node.log')).sort();
-  if (files.length === 0) return [];
-  const text = fs.readFileSync(path.join(dir, files[files.length - 1]), 'utf8');
-  return text.split('\n').filter((l) => l.length > 0);
+  if (files.length === 0) return '';
+  return fs.readFileSync(path.join(dir, files[files.length - 1]), 'utf8');
+}
+
+// The lines of the newest log file in dir, empty lines left out.
+function logLines(dir) {
+  return logText(dir).split('\n').filter((l) => l.length > 0);
 }
 
 // The messages of log lines, without time, level and thread prefix.
@@ -172,6 +176,35 @@ function assertLines(method, lines, texts, what) {
   require('assert').ok(ok, `${what}:\n${lines.join('\n')}\nexpected:\n${patterns.join('\n')}`);
 }
 
+// A live engine (host) and two engine objects without an SDK engine whose
+// lines go to the host's log: one never created, one destroyed before the
+// host was created.
+function engineWithoutEngines(params = {}) {
+  const destroyed = new sdk.pmRTCVideo();
+  const dir = tempDir();
+  if (destroyed.createRTCVideo('test-app', dir, () => {}, '{}') !== 0) throw new Error('create');
+  destroyed.destroyRTCVideo();
+  const fresh = new sdk.pmRTCVideo();
+  const host = createEngine(params);
+  return { host, fresh, destroyed };
+}
+
+// Calls every [method, args] on each object without an engine and checks that
+// it answered fail (or -1), wrote "+@" and the missing-engine line first and
+// called nothing.
+function assertRefusedWithoutEngine({ host, fresh, destroyed }, cases) {
+  const assert = require('assert');
+  for (const [method, args, fail = -1, extra = []] of cases) {
+    for (const [what, target] of [['never created', fresh], ['destroyed', destroyed]]) {
+      const got = observeCall(host.dir, target, method, args);
+      const where = `${method} (${what})`;
+      assert.deepStrictEqual(got.answer, fail, where);
+      assert.deepStrictEqual(got.journal, [], where);
+      assertLines(method, got.lines, ['+@', '@, m_pRtcVideo is nullptr', ...extra], where);
+    }
+  }
+}
+
 // Runs code in a fresh node process (--expose-gc) with this process's build
 // folder and sanitizer settings; code may use `h` (these helpers) and
 // `collect()` (forced collections until finalizers ran). Answers spawnSync's result.
@@ -201,6 +234,7 @@ module.exports = {
   tick,
   drain,
   tempDir,
+  logText,
   logLines,
   logMessages,
   createEngine,
@@ -211,4 +245,6 @@ module.exports = {
   mainLines,
   observeCall,
   assertLines,
+  engineWithoutEngines,
+  assertRefusedWithoutEngine,
 };

@@ -120,7 +120,9 @@ ENGINE_METHOD(feedback) {
         }
         const int count = static_cast<int>(options.items.size());
         detail(text.c_str(), count);
-        return video->feedback(options.items.data(), count, text.c_str());
+        // An empty list is still an array.
+        static const ProblemFeedbackOption kNone{};
+        return video->feedback(count > 0 ? options.items.data() : &kNone, count, text.c_str());
       },
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
