@@ -106,11 +106,14 @@ test('without the audio device manager the two methods that need it refuse', () 
 
 test('the microphone: frames and capture state follow start and stop', async () => {
   const frames = () => host.events.events.filter((e) => e.Type === 'OnRecordAudioFrame').length;
+  const state = (n) => (e) => e.Type === 'onLocalAudioStateChanged' && e.Object.state === n;
   video.startAudioCapture();
-  assert.equal((await host.events.next('onLocalAudioStateChanged')).Object.state, 1);
+  await host.events.next(state(1));
+  // Reports of the table's calls came before it, in order.
+  host.events.take('onLocalAudioStateChanged');
   await host.events.count('OnRecordAudioFrame', 5);
   video.stopAudioCapture();
-  assert.equal((await host.events.next('onLocalAudioStateChanged')).Object.state, 0);
+  await host.events.next(state(0));
   // Stopped: no frame after the state report.
   await new Promise((r) => setTimeout(r, 60));
   const stopped = frames();

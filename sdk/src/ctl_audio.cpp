@@ -127,7 +127,7 @@ void StandInVideo::startMicrophone() {
 int StandInVideo::startAudioCapture() {
   int ret = recorded("startAudioCapture", json::object());
   if (!scheduled("microphone")) startMicrophone();
-  after("microphone-state", 0, [this] {
+  soon(0, [this] {
     if (auto* handler = listeners().handler) {
       handler->onLocalAudioStateChanged(static_cast<LocalAudioStreamState>(1),
                                         kLocalAudioStreamErrorOk);
@@ -144,7 +144,7 @@ int StandInVideo::stopAudioCapture() {
     m_microphoneOn = false;
     m_micRms = 0;
   }
-  after("microphone-state", 0, [this] {
+  soon(0, [this] {
     if (auto* handler = listeners().handler) {
       handler->onLocalAudioStateChanged(kLocalAudioStreamStateStopped, kLocalAudioStreamErrorOk);
     }

@@ -18,7 +18,6 @@ constexpr int kResultMs = 20;
 constexpr int kErrorNotLoggedIn = -1006;
 constexpr int kErrorPeerOffline = -1005;
 std::atomic<int64_t> g_nextMessageId{1};
-std::atomic<uint64_t> g_nextTask{0};
 
 int recorded(const char* op, json args) {
   journalRecord(op, std::move(args));
@@ -30,9 +29,6 @@ bool online(const json& params, const std::string& uid) {
   return users.is_array() && std::find(users.begin(), users.end(), json(uid)) != users.end();
 }
 
-// A task of its own for each report, so that reports never replace each other.
-std::string taskKey(const char* what) { return what + std::to_string(g_nextTask++); }
-
 }  // namespace
 
 int64_t StandInVideo::login(const char* token, const char* uid) {
@@ -43,7 +39,7 @@ int64_t StandInVideo::login(const char* token, const char* uid) {
   int error = token && *token ? 0 : -1000;
   m_loggedIn = error == 0;
   auto started = std::chrono::steady_clock::now();
-  after(taskKey("login"), kResultMs, [this, user, error, started] {
+  soon(kResultMs, [this, user, error, started] {
     int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - started)
                                        .count());
@@ -55,7 +51,7 @@ int64_t StandInVideo::login(const char* token, const char* uid) {
 int StandInVideo::logout() {
   int ret = recorded("logout", json::object());
   m_loggedIn = false;
-  after(taskKey("logout"), kResultMs, [this] {
+  soon(kResultMs, [this] {
     if (auto* handler = listeners().handler) handler->onLogout();
   });
   return ret;
@@ -67,7 +63,7 @@ int StandInVideo::updateLoginToken(const char* token) {
 
 int StandInVideo::setServerParams(const char* signature, const char* url) {
   int ret = recorded("setServerParams", {{"signature", text(signature)}, {"url", text(url)}});
-  after(taskKey("server-params"), kResultMs, [this] {
+  soon(kResultMs, [this] {
     if (auto* handler = listeners().handler) handler->onServerParamsSetResult(0);
   });
   return ret;
@@ -77,7 +73,7 @@ int StandInVideo::getPeerOnlineStatus(const char* peer_user_id) {
   int ret = recorded("getPeerOnlineStatus", {{"peer_user_id", text(peer_user_id)}});
   std::string peer = peer_user_id ? peer_user_id : "";
   int status = online(params(), peer) ? 1 : 0;
-  after(taskKey("peer-status"), kResultMs, [this, peer, status] {
+  soon(kResultMs, [this, peer, status] {
     if (auto* handler = listeners().handler) handler->onGetPeerOnlineStatus(peer.c_str(), status);
   });
   return ret;
@@ -91,7 +87,7 @@ int64_t StandInVideo::sendUserMessageOutsideRoom(const char* uid, const char* me
   std::string user = uid ? uid : "";
   std::string body = message ? message : "";
   int error = !m_loggedIn ? kErrorNotLoggedIn : online(params(), user) ? 0 : kErrorPeerOffline;
-  after(taskKey("send-result"), kResultMs, [this, id, error, user, body] {
+  soon(kResultMs, [this, id, error, user, body] {
     auto* handler = listeners().handler;
     if (!handler) return;
     handler->onUserMessageSendResultOutsideRoom(id, error);
@@ -112,7 +108,7 @@ int64_t StandInVideo::sendUserBinaryMessageOutsideRoom(const char* uid, int leng
   std::vector<uint8_t> body;
   if (message && length > 0) body.assign(message, message + length);
   int error = !m_loggedIn ? kErrorNotLoggedIn : online(params(), user) ? 0 : kErrorPeerOffline;
-  after(taskKey("send-result"), kResultMs, [this, id, error, user, body] {
+  soon(kResultMs, [this, id, error, user, body] {
     auto* handler = listeners().handler;
     if (!handler) return;
     handler->onUserMessageSendResultOutsideRoom(id, error);
@@ -143,8 +139,7 @@ int64_t StandInVideo::sendServerMessage(const char* message) {
   int64_t id = scriptInt64("sendServerMessage", g_nextMessageId++);
   size_t size = message ? std::char_traits<char>::length(message) : 0;
   int error = m_loggedIn ? 0 : kErrorNotLoggedIn;
-  after(taskKey("send-result"), kResultMs,
-        [this, id, error, size] { reportServerResult(*this, id, error, size); });
+  soon(kResultMs, [this, id, error, size] { reportServerResult(*this, id, error, size); });
   return id;
 }
 
@@ -154,8 +149,7 @@ int64_t StandInVideo::sendServerBinaryMessage(int length, const uint8_t* message
   int64_t id = scriptInt64("sendServerBinaryMessage", g_nextMessageId++);
   size_t size = length > 0 ? static_cast<size_t>(length) : 0;
   int error = m_loggedIn ? 0 : kErrorNotLoggedIn;
-  after(taskKey("send-result"), kResultMs,
-        [this, id, error, size] { reportServerResult(*this, id, error, size); });
+  soon(kResultMs, [this, id, error, size] { reportServerResult(*this, id, error, size); });
   return id;
 }
 

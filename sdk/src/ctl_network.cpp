@@ -92,7 +92,7 @@ int StandInVideo::stopNetworkDetection() {
   int ret = recorded("stopNetworkDetection", json::object());
   bool running = scheduled("network-detection");
   cancel("network-detection");
-  if (running) after("network-detection-stop", 0, [this] { reportStopped(*this, 0); });
+  if (running) soon(0, [this] { reportStopped(*this, 0); });
   return ret;
 }
 

@@ -88,6 +88,8 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // cancel() returns once the task no longer runs (unless called by it).
   void every(const std::string& key, int periodMs, std::function<bool(int)> tick, int firstMs = -1);
   void after(const std::string& key, int delayMs, std::function<void()> task);
+  // A task of its own, never replaced: for reports that must all arrive.
+  void soon(int delayMs, std::function<void()> task);
   void cancel(const std::string& key);
   bool scheduled(const std::string& key);
   void runTimers();  // the timer thread's body
@@ -203,6 +205,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   std::map<std::string, Timer> m_timers;
   std::string m_timerRunning;  // key of the task running now
   uint64_t m_timerSerial = 0;
+  uint64_t m_soonSerial = 0;
   std::thread::id m_timerThread;
 
   // ---- audio, network and messaging state

@@ -28,6 +28,15 @@ void StandInVideo::after(const std::string& key, int delayMs, std::function<void
       delayMs);
 }
 
+void StandInVideo::soon(int delayMs, std::function<void()> task) {
+  uint64_t n;
+  {
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    n = ++m_soonSerial;
+  }
+  after("soon " + std::to_string(n), delayMs, std::move(task));
+}
+
 void StandInVideo::cancel(const std::string& key) {
   std::unique_lock<std::mutex> lock(m_timerMutex);
   m_timers.erase(key);
