@@ -62,7 +62,9 @@ void StandInVideo::runTimers() {
       continue;
     }
     if (next->second.due > Clock::now()) {
-      m_timerWake.wait_until(lock, next->second.due);
+      // A copy: the task may go while this waits.
+      const Clock::time_point due = next->second.due;
+      m_timerWake.wait_until(lock, due);
       continue;
     }
     std::string key = next->first;
