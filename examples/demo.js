@@ -6,10 +6,12 @@ const os = require('os');
 const path = require('path');
 const sdk = require('..');
 
-// Optional sections, each `async run(sdk, context)`.
-const sections = ['frames', 'room']
-  .map((name) => path.join(__dirname, `${name}.js`))
-  .filter((file) => fs.existsSync(file));
+// Sections: every other file here, each `async run(sdk, context)`, by name.
+const sections = fs
+  .readdirSync(__dirname)
+  .filter((name) => name.endsWith('.js') && name !== 'demo.js')
+  .sort()
+  .map((name) => path.join(__dirname, name));
 
 function newestLog(dir) {
   const files = fs.readdirSync(dir).filter((f) => f.endsWith('-node.log')).sort();
