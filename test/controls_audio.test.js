@@ -4,7 +4,7 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  sdk, driver, logText, observeCall, assertLines, engineWithoutEngines,
+  sdk, driver, logText, observeCall, assertLines, assertControlCases, engineWithoutEngines,
   assertRefusedWithoutEngine,
 } = require('./helpers');
 
@@ -63,18 +63,15 @@ const cases = [
 ];
 
 test('audio controls: SDK calls, answers and log lines', () => {
-  for (const [method, args, calls, answer, lines, scripts = {}] of cases) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    for (const [op, value] of Object.entries(scripts)) driver.script(op, value);
-    const got = observe(method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines.filter((l) => l !== ''), what);
-    const errors = got.lines.filter((l, i) => got.levels[i] === 'E');
-    assert.equal(errors.length, lines.filter((l) => l.startsWith('Param Invalid')).length, what);
-  }
+  const observed = assertControlCases(host.dir, video, cases.map((c) => {
+    const [method, args, calls, answer, lines, scripts] = c;
+    return [method, args, calls, answer, lines.filter((l) => l !== ''), scripts];
+  }));
+  // Error level for exactly the "Param Invalid: " lines.
+  observed.forEach((got, i) => {
+    const errors = got.lines.filter((l, k) => got.levels[k] === 'E').length;
+    assert.equal(errors, cases[i][4].filter((l) => l.startsWith('Param Invalid')).length, cases[i][0]);
+  });
   // The line feed of its own: the error line is followed by an empty line.
   assert.match(logText(host.dir), /Param Invalid: setRemoteAudioPlaybackVolume\(\d+\)\n\n/);
 });

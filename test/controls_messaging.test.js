@@ -4,7 +4,7 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  driver, logLines, observeCall, assertLines, engineWithoutEngines, assertRefusedWithoutEngine,
+  driver, logLines, observeCall, assertLines, assertControlCases, engineWithoutEngines, assertRefusedWithoutEngine,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -56,16 +56,7 @@ const cases = [
 ];
 
 test('messaging outside rooms: SDK calls, answers and log lines', () => {
-  for (const [method, args, calls, answer, lines, scripts = {}] of cases) {
-    const what = `${method}(${args.map(String).join(', ')})`;
-    for (const [op, value] of Object.entries(scripts)) driver.script(op, value);
-    const got = observe(method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines, what);
-  }
+  assertControlCases(host.dir, video, cases);
 });
 
 test('tokens and user ids stand in no line of these methods', () => {

@@ -4,7 +4,7 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  sdk, driver, logLines, logText, observeCall, assertLines, engineWithoutEngines,
+  sdk, driver, logLines, logText, observeCall, assertLines, assertControlCases, engineWithoutEngines,
   assertRefusedWithoutEngine,
 } = require('./helpers');
 
@@ -52,16 +52,7 @@ const cases = [
 ];
 
 test('network settings: SDK calls, answers and log lines', () => {
-  for (const [method, args, calls, answer, lines, scripts = {}] of cases) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    for (const [op, value] of Object.entries(scripts)) driver.script(op, value);
-    const got = observe(method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines, what);
-  }
+  assertControlCases(host.dir, video, cases);
   assert.match(logText(host.dir), /Param Invalid: startNetworkDetection\(\d+\)\n\n/);
 });
 

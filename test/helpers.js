@@ -176,6 +176,27 @@ function assertLines(method, lines, texts, what) {
   require('assert').ok(ok, `${what}:\n${lines.join('\n')}\nexpected:\n${patterns.join('\n')}`);
 }
 
+// Runs a table of calls on target, each row [method, args, SDK calls [op,
+// args], answer, log lines ("@" for "method(N)"), scripted answers {op: value}
+// (a string value is JSON text, for numbers beyond a double)],
+// and checks what each answered, called and logged. Answers what was observed.
+function assertControlCases(dir, target, cases, { journal = (j) => j } = {}) {
+  const assert = require('assert');
+  return cases.map(([method, args, calls, answer, lines, scripts = {}]) => {
+    const what = `${method}(${args.map((a) => (typeof a === 'string' ? `'${a}'` : String(a))).join(', ')})`;
+    for (const [op, value] of Object.entries(scripts)) {
+      rawDriver.scriptText(op, typeof value === 'string' ? value : JSON.stringify(value));
+    }
+    const got = observeCall(dir, target, method, args);
+    driver.clearScripts();
+    assert.strictEqual(got.error, undefined, what);
+    assert.deepStrictEqual(got.answer, answer, what);
+    assert.deepStrictEqual(journal(got.journal), calls, what);
+    assertLines(method, got.lines, lines, what);
+    return got;
+  });
+}
+
 // A live engine (host) and two engine objects without an SDK engine whose
 // lines go to the host's log: one never created, one destroyed before the
 // host was created.
@@ -245,6 +266,7 @@ module.exports = {
   mainLines,
   observeCall,
   assertLines,
+  assertControlCases,
   engineWithoutEngines,
   assertRefusedWithoutEngine,
 };

@@ -6,6 +6,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   sdk, driver, createEngine, until, logLines, methodLine: line, observeCall, assertLines,
+  assertControlCases,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -86,18 +87,9 @@ const shaped = [
 ];
 
 test('the shaped methods: SDK call, answer and log lines', () => {
-  for (const [method, args, calls, answer, lines, scripts = {}] of shaped) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    for (const [op, value] of Object.entries(scripts)) {
-      driver.raw.scriptText(op, typeof value === 'string' ? value : JSON.stringify(value));
-    }
-    const got = observe(room, method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines, what);
-  }
+  assertControlCases(host.dir, room, shaped, {
+    journal: (j) => j.map(([op, { room: _, ...rest }]) => [op, rest]),
+  });
 });
 
 test('every method of a room without an SDK room answers -1 and asks nothing', () => {
