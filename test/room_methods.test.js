@@ -227,6 +227,16 @@ test('forwarding lists reach the SDK whole, token first, and no token is logged'
   assertLines('startForwardStreamToRooms', bad.lines,
     ['+@', '@ param is not valid', '-@, ret: -1  '], 'bad');
 
+  // Lists sized by JavaScript: above the limit they are refused unread.
+  for (const length of [2 ** 32 - 1, 2 ** 31, 10001]) {
+    const sparse = [];
+    sparse.length = length;
+    const huge = observe(room, 'startForwardStreamToRooms', [{ forward_stream_dests: sparse }]);
+    assert.equal(huge.answer, -1, `length ${length}`);
+    assert.deepEqual(huge.journal, [], `length ${length}`);
+    assertLines('startForwardStreamToRooms', huge.lines, ['+@', ...refused, '-@, ret: -1  '], 'huge');
+  }
+
   // Failed reads: the SDK is still called, then JavaScript gets the exception.
   const noArray = observe(room, 'startForwardStreamToRooms', [{ forward_stream_dests: 'r1' }]);
   assert.ok(noArray.error instanceof Error);

@@ -19,32 +19,45 @@ static TavroRTCRoom::Methods::Add forwardMethods{
 
 namespace {
 
-// {forward_stream_dests: [{room_id, token}, ...]} read in that order, handed to
-// op as a list. Every text is read before any pointer into one is taken, so the
-// pointers stay valid and unmoved for the whole call. Nothing read is logged.
-template <class Gone>
-auto destinationsCall(int (IRTCRoom::*op)(const ForwardDestinationList*), Gone gone) {
-  return [op, gone](IRTCRoom* room, Napi::Object config) {
-    Napi::Value dests = readValue(config, "forward_stream_dests");
+// {forward_stream_dests: [{room_id, token}, ...]} read in that order, each
+// text owned. Nothing read is logged.
+struct Destinations {
+  struct Dest {
+    std::string roomId;
+    std::string token;
+  };
+  using Type = List<Dest>;
+  static bool Test(const Napi::Value& v) { return v.IsObject(); }
+  static Type Get(const Napi::Value& v) {
+    Napi::Value dests = readValue(v.As<Napi::Object>(), "forward_stream_dests");
     // Not an array: the length read fails, leaves its exception and gives 0.
-    uint32_t count = dests.IsEmpty() ? 0 : dests.As<Napi::Array>().Length();
-    std::vector<std::string> roomIds;
-    std::vector<std::string> tokens;
-    for (uint32_t i = 0; i < count; ++i) {
-      Napi::Value element = dests.As<Napi::Object>().Get(i);
-      Napi::Object dest = element.IsEmpty() ? Napi::Object() : element.As<Napi::Object>();
-      roomIds.push_back(readText(dest, "room_id"));
-      tokens.push_back(readText(dest, "token"));
+    return readList<Dest>(
+        dests.IsEmpty() ? Napi::Array() : dests.As<Napi::Array>(), [](const Napi::Value& element) {
+          Napi::Object dest = element.IsEmpty() ? Napi::Object() : element.As<Napi::Object>();
+          Dest d;
+          d.roomId = readText(dest, "room_id");
+          d.token = readText(dest, "token");
+          return d;
+        });
+  }
+};
+
+// Hands the destinations to op as a list; one longer than the limit is refused.
+template <class Refuse>
+auto destinationsCall(int (IRTCRoom::*op)(const ForwardDestinationList*), Refuse refuse) {
+  return [op, refuse](IRTCRoom* room, const Destinations::Type& dests) {
+    if (dests.tooLong) {
+      refuse();
+      return -1;
     }
-    std::vector<ForwardDestination> records(count);
-    for (uint32_t i = 0; i < count; ++i) {
-      records[i].token = tokens[i].c_str();
-      records[i].room_id = roomIds[i].c_str();
+    std::vector<ForwardDestination> records(dests.items.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].token = dests.items[i].token.c_str();
+      records[i].room_id = dests.items[i].roomId.c_str();
     }
     ForwardDestinationList list;
     list.dests = records.data();
-    list.count = static_cast<int32_t>(count);
-    if (gone()) return -1;
+    list.count = static_cast<int32_t>(records.size());
     return (room->*op)(&list);
   };
 }
@@ -60,15 +73,17 @@ auto plainCall(void (IRTCRoom::*op)()) {
 }  // namespace
 
 Napi::Value TavroRTCRoom::startForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                        destinationsCall(&IRTCRoom::startForwardStreamToRooms, roomGone(__func__)),
-                        METHOD_EXIT("-%s(%d), ret: %d  ", ret));
+  return shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                              destinationsCall(&IRTCRoom::startForwardStreamToRooms,
+                                               METHOD_DETAIL("%s(%d) param is not valid")),
+                              METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
 Napi::Value TavroRTCRoom::updateForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Object>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                        destinationsCall(&IRTCRoom::updateForwardStreamToRooms, roomGone(__func__)),
-                        METHOD_EXIT("-%s(%d), ret: %d ", ret));
+  return shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                              destinationsCall(&IRTCRoom::updateForwardStreamToRooms,
+                                               METHOD_DETAIL("%s(%d) param is not valid")),
+                              METHOD_EXIT("-%s(%d), ret: %d ", ret));
 }
 
 Napi::Value TavroRTCRoom::stopForwardStreamToRooms(const Napi::CallbackInfo& info) {
