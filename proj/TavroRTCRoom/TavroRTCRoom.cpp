@@ -34,7 +34,7 @@ TavroRTCRoom::TavroRTCRoom(const Napi::CallbackInfo& info) : ObjectWrap<TavroRTC
   }
   m_roomId = info[0].As<Napi::String>().Utf8Value();
   TavroRTCVideo* video = TavroRTCVideo::getInstance(info);
-  if (video == nullptr || video->m_pRtcVideo == nullptr) {
+  if (video == nullptr || video->engine() == nullptr) {
     OM_LOGI("TavroRTCRoom, 错误: 还没有创建Video, IVIideo指针为空");
     OM_LOGI("%s(%d),  ret: %d", __func__, __LINE__, -1);
     return;

@@ -12,7 +12,7 @@
 #include "sdktool.h"
 #include "video_method_order.h"
 
-TavroRTCVideo* TavroRTCVideo::single = nullptr;
+thread_local TavroRTCVideo* TavroRTCVideo::single = nullptr;
 std::atomic<uint64_t> TavroRTCVideo::s_engineGeneration{0};
 
 static TavroRTCVideo::Methods::Add lifecycleMethods{
@@ -33,11 +33,14 @@ TavroRTCVideo::TavroRTCVideo(const Napi::CallbackInfo& info) : ObjectWrap<TavroR
   OM_LOGI("创建Video，给single赋值自己");
 }
 
-// Engine objects handed to the SDK as listeners since its engine was last
-// destroyed. The SDK engine is process-wide, so any destroy releases them all.
-static std::vector<TavroRTCVideo*> s_heldListeners;
-// The object whose listeners the SDK engine calls now: the last one to create it.
-static TavroRTCVideo* s_pListening = nullptr;
+// This environment's engine objects handed to the SDK as listeners since its
+// engine was last destroyed. The SDK engine is process-wide, so any destroy
+// releases them all: here at once, in other environments when they next use
+// the engine (TavroRTCVideo::engine).
+static thread_local std::vector<TavroRTCVideo*> s_heldListeners;
+// The object whose listeners the SDK engine calls now: the last one to create
+// it, of any environment.
+static std::atomic<TavroRTCVideo*> s_pListening{nullptr};
 
 TavroRTCVideo::~TavroRTCVideo() {
   printf("TavroRTCVideo destructure\n");
@@ -53,9 +56,11 @@ TavroRTCVideo::~TavroRTCVideo() {
     forgetEngine(__func__);
   }
   // Listed sinks are registered with the engine, which another object keeps
-  // alive: let the engine drop them before they go.
+  // alive: let the engine drop them before they go (a destroyed engine
+  // already has).
+  const bool live = m_pRtcVideo != nullptr && m_engineGeneration == s_engineGeneration.load();
   for (TavroRTCVideoSink* sink : m_videoSinks) {
-    if (sink != nullptr && m_pRtcVideo != nullptr) {
+    if (sink != nullptr && live) {
       m_pRtcVideo->setPublicStreamVideoSink(sink->streamId().c_str(), nullptr,
                                             tavrortc::kVideoPixelFormatI420);
     }
@@ -76,6 +81,16 @@ void TavroRTCVideo::deleteSinks(const char* func) {
     delete sink;
   }
   m_videoSinks.clear();
+}
+
+tavrortc::IRTCVideo* TavroRTCVideo::engine() {
+  if (m_pRtcVideo != nullptr && m_engineGeneration != s_engineGeneration.load()) {
+    OM_LOGW("%s(%d), the engine was destroyed through another object", __func__, __LINE__);
+    deleteSinks(__func__);
+    m_pRtcVideo = nullptr;
+    holdSelf(false);
+  }
+  return m_pRtcVideo;
 }
 
 void TavroRTCVideo::forgetEngine(const char* func) {
@@ -132,6 +147,7 @@ Napi::Value TavroRTCVideo::createRTCVideo(const Napi::CallbackInfo& info) {
     m_tsfn.Create(env, info[2], "TavroRTCVideoCallback");
     std::string params = info[3].As<Napi::String>().Utf8Value();
     m_pRtcVideo = tavrortc::createRTCVideo(appId.c_str(), this, params.c_str());
+    m_engineGeneration = s_engineGeneration.load();
     if (m_pRtcVideo == nullptr) {
       // Kept held: an SDK engine that took this object earlier may still call it.
       LOG_HERE("CreateTavroRTCVideo failed");
@@ -160,7 +176,7 @@ Napi::Value TavroRTCVideo::createRTCVideo(const Napi::CallbackInfo& info) {
 Napi::Value TavroRTCVideo::destroyRTCVideo(const Napi::CallbackInfo& info) {
   LOG_ENTRY();
   int ret = -1;
-  if (m_pRtcVideo == nullptr) {
+  if (engine() == nullptr) {
     LOG_HERE("m_pRtcVideo is nullptr");
   } else {
     m_bDestroying = true;

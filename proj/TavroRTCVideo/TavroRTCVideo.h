@@ -200,11 +200,20 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
     return F(*this, info);
   }
 
-  static TavroRTCVideo* single;
+  // The engine object of this environment: each environment (the main
+  // thread, each worker) runs on a thread of its own.
+  static thread_local TavroRTCVideo* single;
   // Counts the destroys of the process-wide SDK engine.
   static std::atomic<uint64_t> s_engineGeneration;
 
+  // The SDK engine, or null; once the SDK engine has been destroyed through
+  // another object (of any environment) this object forgets it, and its
+  // sinks, here on its own thread.
+  tavrortc::IRTCVideo* engine();
+
   tavrortc::IRTCVideo* m_pRtcVideo = nullptr;
+  // s_engineGeneration when m_pRtcVideo was taken.
+  uint64_t m_engineGeneration = 0;
   EventChannel m_tsfn;
   std::vector<TavroRTCVideoSink*> m_videoSinks;
   std::atomic<bool> m_bDestroying{false};

@@ -30,13 +30,13 @@ namespace methodshape {
 // it before are never used after one.
 struct EngineHolder {
   TavroRTCVideo& self;
-  tavrortc::IRTCVideo* get() const { return self.m_pRtcVideo; }
+  tavrortc::IRTCVideo* get() const { return self.engine(); }
   void missing(const Site& site) const {
     OM_LOGI("%s(%d), m_pRtcVideo is nullptr", site.name, site.line);
   }
   uint64_t snapshot() const { return TavroRTCVideo::s_engineGeneration.load(); }
   bool still(uint64_t before) const {
-    return self.m_pRtcVideo != nullptr && TavroRTCVideo::s_engineGeneration.load() == before;
+    return self.engine() != nullptr && TavroRTCVideo::s_engineGeneration.load() == before;
   }
 };
 
