@@ -1,0 +1,203 @@
+'use strict';
+// Hostile arguments for every method of both classes, the free functions and
+// the constructors: each call answers or throws, and the process goes on.
+// The table comes from the module's own method lists.
+const { test, after } = require('node:test');
+const assert = require('node:assert/strict');
+const process = require('process');
+const { sdk, driver, tempDir, createEngine } = require('./helpers');
+
+after(() => setTimeout(() => process.exit(0), 100));
+
+// Files a method may write (recordings) land in a folder of this test's own.
+process.chdir(tempDir('pmrtc-hostile'));
+
+const order = driver.raw.methodOrder();
+const host = createEngine();
+// Methods never taken as targets: they end what the table runs on.
+const ending = new Set(['destroyRTCVideo', 'destroy', 'createRTCVideo']);
+
+function detachedView() {
+  const buffer = new ArrayBuffer(16);
+  const view = new Uint8Array(buffer, 4, 8);
+  structuredClone(buffer, { transfer: [buffer] });
+  return view;
+}
+
+function sparse(length) {
+  const a = [];
+  a.length = length;
+  return a;
+}
+
+const throwing = () => {
+  const o = {};
+  for (const k of ['uid', 'x', 'room_id', 'forward_stream_dests', 'interval', 'file_path']) {
+    Object.defineProperty(o, k, { enumerable: true, get() { throw new Error(`getter ${k}`); } });
+  }
+  return o;
+};
+const trap = () => { throw new Error('trap'); };
+const throwingProxy = () => new Proxy({}, { get: trap, has: trap, ownKeys: trap,
+  getOwnPropertyDescriptor: trap });
+const throwingArrayProxy = () => new Proxy([1, 2, 3], { get: trap });
+
+// Values that are wrong for some argument of nearly every method.
+const hostile = [
+  ['undefined', () => undefined],
+  ['null', () => null],
+  ['NaN', () => NaN],
+  ['-0', () => -0],
+  ['Infinity', () => Infinity],
+  ['-Infinity', () => -Infinity],
+  ['2^53', () => 2 ** 53],
+  ['-2^63', () => -(2 ** 63)],
+  ['bigint', () => 2n ** 64n],
+  ['symbol', () => Symbol('s')],
+  ['zero bytes', () => 'a\0b\0'],
+  ['lone surrogate', () => '\ud800x\udfff'],
+  ['throwing getters', throwing],
+  ['throwing Proxy', throwingProxy],
+  ['throwing array Proxy', throwingArrayProxy],
+  ['sparse 2^32-1', () => sparse(2 ** 32 - 1)],
+  ['sparse 2^31', () => sparse(2 ** 31)],
+  ['detached view', detachedView],
+  ['view with offset', () => new Uint16Array(new ArrayBuffer(12), 4, 2)],
+  ['frozen object', () => Object.freeze({ uid: 'u', x: 1, forward_stream_dests: [] })],
+  ['function', () => function f() {}],
+  ['array of hostile', () => [Symbol('a'), throwingProxy(), null, 2n]],
+];
+
+// Argument lists: the value alone, at each of the first four places behind
+// plausible values, and everywhere at once.
+function argLists(make) {
+  const lists = [[make()], [make(), make(), make(), make(), make()]];
+  const plausible = ['a', 1, true, {}];
+  for (let at = 1; at < 4; at++) {
+    lists.push([...plausible.slice(0, at), make(), ...plausible.slice(at)]);
+    lists.push([1, 'a', new Uint8Array(4), 1].slice(0, at).concat([make()]));
+  }
+  return lists;
+}
+
+// Calls fn and answers what it gave: a value or a thrown error, never a crash.
+function attempt(fn) {
+  try {
+    return { value: fn() };
+  } catch (error) {
+    return { error };
+  }
+}
+
+const answered = (r) =>
+  r.error instanceof Error || r.error !== undefined ||
+  ['number', 'string', 'boolean', 'object', 'undefined'].includes(typeof r.value);
+
+function hammer(target, methods) {
+  let calls = 0;
+  for (const method of methods) {
+    if (typeof target[method] !== 'function') continue;
+    // The answer's kind without arguments (a refusal) is the kind of every answer.
+    const refused = attempt(() => target[method]());
+    const kind = (v) => (Array.isArray(v) ? 'array' : v === null ? 'null' : typeof v);
+    const call = (args) => {
+      const r = attempt(() => target[method](...args));
+      calls++;
+      assert.ok(answered(r), `${method}`);
+      if (!('error' in r) && !('error' in refused)) {
+        assert.equal(kind(r.value), kind(refused.value), `${method}: the kind of its answer`);
+      }
+    };
+    call([]);
+    call(Array(12).fill(1));
+    for (const [, make] of hostile) for (const args of argLists(make)) call(args);
+  }
+  return calls;
+}
+
+test('every engine method with hostile arguments answers and the process goes on', () => {
+  const methods = order.video.filter((m) => !ending.has(m));
+  const calls = hammer(host.video, methods);
+  assert.ok(calls > methods.length);
+  // Still working afterwards.
+  assert.equal(host.video.setPlaybackVolume(10), 0);
+});
+
+test('every room method with hostile arguments, on a live room and on one without an SDK room', () => {
+  const room = new sdk.pmRTCRoom('hostile', () => {});
+  const inert = new sdk.pmRTCRoom(Symbol('bad'), () => {});
+  const methods = order.room.filter((m) => !ending.has(m));
+  hammer(room, methods);
+  hammer(inert, methods);
+  assert.equal(room.getRoomId(), 'hostile');
+  assert.equal(room.destroy(), 0);
+  hammer(room, methods);
+  assert.equal(inert.destroy(), -1);
+});
+
+test('free functions and constructors with hostile arguments', () => {
+  for (const fn of ['stTest1', 'getSDKVersion', 'getCurrentProcessId', 'getErrorDescription']) {
+    for (const [, make] of hostile) {
+      for (const args of argLists(make)) assert.ok(answered(attempt(() => sdk[fn](...args))), fn);
+    }
+  }
+  for (const [, make] of hostile) {
+    for (const args of argLists(make)) {
+      assert.ok(answered(attempt(() => new sdk.pmRTCVideo(...args))));
+      const r = attempt(() => new sdk.pmRTCRoom(...args));
+      assert.ok(answered(r));
+      if (r.value) r.value.destroy();
+    }
+  }
+  assert.throws(() => sdk.pmRTCVideo(), TypeError);
+  assert.throws(() => sdk.pmRTCRoom(), TypeError);
+});
+
+test('a 50 MB string at every argument place answers without a crash', () => {
+  const big = 'x'.repeat(50 * 1024 * 1024);
+  const room = new sdk.pmRTCRoom('big', () => {});
+  for (const [target, methods] of [[host.video, order.video], [room, order.room]]) {
+    for (const method of methods.filter((m) => !ending.has(m))) {
+      if (typeof target[method] !== 'function') continue;
+      for (let at = 0; at < 3; at++) {
+        const args = ['a', 1, 'b'];
+        args[at] = big;
+        assert.ok(answered(attempt(() => target[method](...args))), method);
+      }
+    }
+  }
+  room.destroy();
+});
+
+test('getters that destroy the engine or the room mid-call leave nothing dangling', () => {
+  const dir = tempDir();
+  const video = host.video;
+  const remake = () => video.createRTCVideo('app', dir, () => {}, '{}');
+  let room = null;
+  const killers = [
+    ['engine', () => video.destroyRTCVideo()],
+    ['engine, made again', () => { video.destroyRTCVideo(); remake(); }],
+    ['room', () => room && room.destroy()],
+  ];
+  const keys = ['uid', 'x', 'y', 'min', 'max', 'room_id', 'forward_stream_dests', 'interval',
+    'file_path', 'framerate', 'width', 'height', 'mix_id', 'url', 'user_id', 'token'];
+  for (const [what, kill] of killers) {
+    for (const [target, methods] of [['video', order.video], ['room', order.room]]) {
+      for (const method of methods.filter((m) => !ending.has(m))) {
+        remake();
+        room = new sdk.pmRTCRoom('k', () => {});
+        const o = {};
+        for (const k of keys) Object.defineProperty(o, k, { get() { kill(); return 1; } });
+        const obj = target === 'video' ? video : room;
+        if (typeof obj[method] !== 'function') continue;
+        for (const args of [[o], ['a', o], [1, o], ['a', 'b', o], [[o, o]], ['a', [o]]]) {
+          const r = attempt(() => obj[method](...args));
+          assert.ok(answered(r), `${method} (${what})`);
+        }
+        room.destroy();
+      }
+    }
+  }
+  remake();
+  assert.equal(video.setPlaybackVolume(1), 0);
+});
