@@ -1,7 +1,9 @@
-// Baseline of bench/controls.js: a bare Node-API function that makes the same
-// SDK call as setPlaybackVolume, and the module's log level set from outside
-// (the module exports no way to turn its logging off).
+// Benchmark support: the baseline of bench/controls.js (a bare Node-API
+// function that makes the same SDK call as setPlaybackVolume), the module's log
+// level set from outside (the module exports no way to turn its logging off),
+// and the native heap in use for bench/leaks.js.
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include "driver_args.h"
 
@@ -28,9 +30,15 @@ Napi::Value SetModuleLogLevel(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(env, level != nullptr);
 }
 
+Napi::Value NativeHeapBytes(const Napi::CallbackInfo& info) {
+  struct mallinfo2 m = mallinfo2();
+  return Napi::Number::New(info.Env(), static_cast<double>(m.uordblks + m.hblkhd));
+}
+
 driver::AddExports exports([](Napi::Env env, Napi::Object target) {
   target.Set("benchBareSetPlaybackVolume", Napi::Function::New(env, BareSetPlaybackVolume));
   target.Set("setModuleLogLevel", Napi::Function::New(env, SetModuleLogLevel));
+  target.Set("nativeHeapBytes", Napi::Function::New(env, NativeHeapBytes));
 });
 
 }  // namespace
