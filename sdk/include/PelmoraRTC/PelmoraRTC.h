@@ -7,3 +7,6 @@
 #include "IRTCVideoEventHandler.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
+#include "rtc_video_defines.h"
+#include "IVideoEffect.h"
+#include "IScreenCaptureSourceList.h"
