@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { sdk, driver, createEngine, observeCall, assertLines } = require('./helpers');
+const { sdk, driver, createEngine, observeCall, checkCall } = require('./helpers');
 
 let eng;
 let bare; // an engine object that never created an SDK engine
@@ -16,19 +16,7 @@ before(() => {
 });
 after(() => setTimeout(() => process.exit(0), 100));
 
-// Calls method, then checks its answer, log lines (exactly), levels and journal.
-function check(target, method, args, { answer, lines, levels, journal, throws }) {
-  const r = observeCall(eng.dir, target, method, args);
-  const show = (a) => (Array.isArray(a) && a.length > 8 ? `[${a.length} elements]` : JSON.stringify(a));
-  const what = `${method}(${args.map(show).join(', ')})`;
-  if (throws) assert.ok(r.error, `${what} throws`);
-  else assert.equal(r.error, undefined, `${what}: ${r.error}`);
-  if (answer !== undefined) assert.deepEqual(r.answer, answer, what);
-  if (lines) assertLines(method, r.lines, lines, what);
-  if (levels) assert.deepEqual(r.levels, levels, what);
-  if (journal) assert.deepEqual(r.journal, journal, what);
-  return r;
-}
+const check = (target, method, args, expect) => checkCall(eng.dir, target, method, args, expect);
 
 // [method, args that pass the tests, exit text of a refusal, refused answer]
 const METHODS = [
