@@ -208,6 +208,12 @@ test('startScreenVideoCapture: source, region, cursor, excluded windows and high
   check('startScreenVideoCapture', [display, { region_rect: zero, capture_mouse_cursor: 1, filter_config: sparse, highlight_config: {} }], {
     answer: -1, lines: ['+@', '@, Param Invalid', '-@, ret: -1'], journal: [],
   });
+  check('updateScreenCaptureFilterConfig', [sparse], {
+    answer: -1, lines: ['+@', '@, Param Invalid', '-@, ret: -1'], journal: [],
+  });
+  const longest = Array.from({ length: 10000 }, (_, i) => i);
+  assert.equal(observeCall(eng.dir, eng.video, 'updateScreenCaptureFilterConfig', [longest]).journal[0][1]
+    .config.excluded_window_num, 10000);
 });
 
 test('updates of the running capture, screen audio and its stream index', () => {

@@ -214,6 +214,12 @@ test('effects pass their arguments through the effect interface; beauty and wate
   for (const [method, args, answer, journal, lines] of cases) {
     check(eng.video, method, args, { answer, journal, lines: ok(lines) });
   }
+  const sparse = [];
+  sparse.length = 2 ** 31 - 1;
+  check(eng.video, 'setEffectNodes', [sparse], {
+    answer: -1, lines: ok(['Param Invalid: @', '-@, ret: -1']), levels: ['I', 'E', 'I'],
+    journal: [['getVideoEffectInterface', {}]],
+  });
   // The SDK's own results are the answers where the methods say so, not elsewhere.
   const results = [['enableEffect', [true], 5], ['enableEffectBeauty', [true], 5], ['setBeautyIntensity', [0, 1], 5],
     ['updateNode', ['n', 'k', 1], 5], ['setColorFilter', ['/f'], 5], ['setColorFilterIntensity', [1], 5],
