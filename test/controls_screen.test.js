@@ -3,7 +3,7 @@
 // audio controls: what they ask of the SDK, answer and log.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { driver, createEngine, observeCall, assertLines, checkCall } = require('./helpers');
+const { driver, createEngine, observeCall, assertLines, checkCall, assertControlCases } = require('./helpers');
 const { decodePng } = require('./png');
 
 const SOURCES = [
@@ -244,16 +244,10 @@ test('updates of the running capture, screen audio and its stream index', () => 
     ['startScreenAudioCapture', [], 0, [['startScreenAudioCapture', {}]], ['-@, ret: 0']],
     ['stopScreenAudioCapture', [], 0, [['stopScreenAudioCapture', {}]], ['-@, ret: 0']],
   ];
-  for (const op of ['updateScreenCaptureRegion', 'setScreenAudioStreamIndex', 'stopScreenAudioCapture']) {
-    driver.script(op, -5);
-  }
-  try {
-    for (const [method, args, answer, journal, lines] of cases) {
-      check(method, args, { answer, journal, lines: ['+@', ...lines] });
-    }
-  } finally {
-    driver.clearScripts();
-  }
+  // These answer 0 whatever the SDK answers.
+  const refusing = new Set(['updateScreenCaptureRegion', 'setScreenAudioStreamIndex', 'stopScreenAudioCapture']);
+  assertControlCases(eng.dir, eng.video, cases.map(([method, args, answer, calls, lines]) =>
+    [method, args, calls, answer, ['+@', ...lines], refusing.has(method) ? { [method]: -5 } : {}]));
   // No default survives in the update: unreadable keys are false and 0.
   check('updateScreenCaptureHighlightConfig', [{}], {
     throws: true,

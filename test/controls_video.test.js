@@ -6,13 +6,15 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { sdk, driver, createEngine, observeCall, checkCall } = require('./helpers');
+const {
+  driver, observeCall, checkCall, assertControlCases, engineWithoutEngines, assertRefusedWithoutEngine,
+} = require('./helpers');
 
 let eng;
-let bare; // an engine object that never created an SDK engine
+let without; // engine objects without an SDK engine, logging to eng's log
 before(() => {
-  eng = createEngine();
-  bare = new sdk.pmRTCVideo();
+  without = engineWithoutEngines();
+  eng = without.host;
 });
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -63,13 +65,8 @@ test('all 35 methods, in the class order, refuse without an SDK engine', () => {
   assert.deepEqual(order.filter((n) => names.includes(n)), names.slice().sort(
     (a, b) => order.indexOf(a) - order.indexOf(b)));
   assert.equal(names.length, 35);
-  for (const [method, args, exit, refused = -1] of METHODS) {
-    check(bare, method, args, {
-      answer: refused,
-      lines: ['+@', '@, m_pRtcVideo is nullptr', exit],
-      journal: [],
-    });
-  }
+  assertRefusedWithoutEngine(without, METHODS.map(([method, args, exit, refused = -1]) =>
+    [method, args, refused, [exit]]));
 });
 
 test('with no effect interface, its methods refuse before looking at their arguments', () => {
@@ -97,6 +94,9 @@ test('with no effect interface, its methods refuse before looking at their argum
 });
 
 const ok = (lines) => ['+@', ...lines];
+// Rows [method, args, answer, SDK calls, lines after the entry line].
+const table = (cases) => assertControlCases(eng.dir, eng.video,
+  cases.map(([method, args, answer, calls, lines]) => [method, args, calls, answer, ok(lines)]));
 const profile = (w, h, f, b, p) => ({ width: w, height: h, frameRate: f, maxBitrate: b, encoderPreference: p });
 
 test('camera, mirror, camera switch, simulcast and SEI pass what the methods state', () => {
@@ -120,9 +120,7 @@ test('camera, mirror, camera switch, simulcast and SEI pass what the methods sta
     ['sendSEIMessage', [0, [1, 2], 1], -1, [], ['@ param is not valid', '-@, ret: -1 ']],
     ['sendSEIMessage', [0, new DataView(new ArrayBuffer(2)), 1], -1, [], ['@ param is not valid', '-@, ret: -1 ']],
   ];
-  for (const [method, args, answer, journal, lines] of cases) {
-    check(eng.video, method, args, { answer, journal, lines: ok(lines) });
-  }
+  table(cases);
 });
 
 test('encoder profiles: a list in array order, and the single profiles in their key order', () => {
@@ -211,9 +209,7 @@ test('effects pass their arguments through the effect interface; beauty and wate
     ['clearVideoWatermark', [0], 0, [['clearVideoWatermark', { stream_index: 0 }]], ['-@, ret: 0']],
     ['setVideoWatermark', ['0', '/wm.png', {}], -1, [], ['Param Invalid: @', '-@, ret: -1']],
   ];
-  for (const [method, args, answer, journal, lines] of cases) {
-    check(eng.video, method, args, { answer, journal, lines: ok(lines) });
-  }
+  table(cases);
   const sparse = [];
   sparse.length = 2 ** 31 - 1;
   check(eng.video, 'setEffectNodes', [sparse], {

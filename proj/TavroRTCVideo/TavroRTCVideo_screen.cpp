@@ -39,7 +39,7 @@ ENGINE_METHOD(getScreenCaptureSourceList) {
   OM_LOGI("+%s(%d)", __func__, __LINE__);
   Napi::Env env = info.Env();
   Napi::Array sources = Napi::Array::New(env);
-  IRTCVideo* video = self.m_pRtcVideo;
+  IRTCVideo* video = self.engine();
   if (video == nullptr) {
     OM_LOGI("%s(%d), m_pRtcVideo is nullptr", __func__, __LINE__);
     OM_LOGI("-%s(%d), ret: %d", __func__, __LINE__, -1);
@@ -95,7 +95,8 @@ Napi::Value picture(TavroRTCVideo& self, const Napi::CallbackInfo& info, const S
     OM_LOGI("-%s(%d), ret: %d", site.name, __LINE__, -1);
     return answer;
   };
-  if (self.m_pRtcVideo == nullptr) {
+  IRTCVideo* video = self.engine();
+  if (video == nullptr) {
     OM_LOGI("%s(%d), m_pRtcVideo is nullptr", site.name, site.line);
     return fail();
   }
@@ -106,8 +107,9 @@ Napi::Value picture(TavroRTCVideo& self, const Napi::CallbackInfo& info, const S
       return fail();
     }
   }
+  // Numbers convert without running JavaScript: the engine is still the one tested.
   for (size_t i = 0; i < N; ++i) args[i] = info[i].As<Napi::Number>().Int32Value();
-  IVideoFrame* frame = fetch(self.m_pRtcVideo, args);
+  IVideoFrame* frame = fetch(video, args);
   if (frame == nullptr) {
     OM_LOGI("%s(%d), frame is null", site.name, __LINE__);
     return fail();
