@@ -81,6 +81,10 @@ test('exports, class names and method lists', () => {
     methodOrder.video.slice(114, 124)));
   for (const n of ['setCaptureVolume', 'enableAudioPropertiesReport', 'setLocalVoicePitch',
     'enableVocalInstrumentBalance']) pending.delete(n);
+  // Video capture and encoders, screen sources and capture, video effects.
+  for (const n of methodOrder.video.slice(12, 35).concat(methodOrder.video.slice(81, 93))) {
+    pending.delete(n);
+  }
   const built = methodOrder.video.filter((n) => !pending.has(n));
   const classes = [
     [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, built],

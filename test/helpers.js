@@ -226,6 +226,30 @@ function assertRefusedWithoutEngine({ host, fresh, destroyed }, cases) {
   }
 }
 
+// Calls target[method](...args) and checks what the expectation names: its
+// answer, that it threw (throws) or not, its log lines (exactly, as for
+// assertLines), their levels and the journal. Answers what observeCall saw.
+function checkCall(dir, target, method, args, { answer, lines, levels, journal, throws } = {}) {
+  const assert = require('assert');
+  const r = observeCall(dir, target, method, args);
+  const show = (a) => {
+    if (Array.isArray(a) && a.length > 8) return `[${a.length} elements]`;
+    try {
+      return JSON.stringify(a);
+    } catch {
+      return String(a);
+    }
+  };
+  const what = `${method}(${args.map(show).join(', ')})`;
+  if (throws) assert.ok(r.error, `${what} throws`);
+  else assert.equal(r.error, undefined, `${what}: ${r.error}`);
+  if (answer !== undefined) assert.deepStrictEqual(r.answer, answer, what);
+  if (lines) assertLines(method, r.lines, lines, what);
+  if (levels) assert.deepStrictEqual(r.levels, levels, what);
+  if (journal) assert.deepStrictEqual(r.journal, journal, what);
+  return r;
+}
+
 // Runs code in a fresh node process (--expose-gc) with this process's build
 // folder and sanitizer settings; code may use `h` (these helpers) and
 // `collect()` (forced collections until finalizers ran). Answers spawnSync's result.
@@ -269,4 +293,5 @@ module.exports = {
   assertControlCases,
   engineWithoutEngines,
   assertRefusedWithoutEngine,
+  checkCall,
 };

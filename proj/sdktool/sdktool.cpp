@@ -91,13 +91,12 @@ bool WriteHeader(png_structp png, png_infop info, int width, int height) {
 }
 
 bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int width, int height,
-               ChannelOrder order, unsigned char* row) {
+               size_t stride, ChannelOrder order, unsigned char* row) {
   if (setjmp(png_jmpbuf(png))) {
     return false;
   }
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {
-    ConvertRow(data + static_cast<size_t>(y) * rowBytes, row, static_cast<size_t>(width), order);
+    ConvertRow(data + static_cast<size_t>(y) * stride, row, static_cast<size_t>(width), order);
     png_write_row(png, row);
   }
   png_write_end(png, info);
@@ -106,7 +105,7 @@ bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int w
 
 // Header first, so that sizes libpng refuses never get a row buffer.
 bool Encode(png_structp png, png_infop info, const unsigned char* data, int width, int height,
-            ChannelOrder order, size_t rowBytes) {
+            size_t stride, ChannelOrder order, size_t rowBytes) {
   if (!WriteHeader(png, info, width, height)) {
     return false;
   }
@@ -116,7 +115,7 @@ bool Encode(png_structp png, png_infop info, const unsigned char* data, int widt
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return WriteRows(png, info, data, width, height, order, row.data());
+  return WriteRows(png, info, data, width, height, stride, order, row.data());
 }
 
 std::string Base64(const std::vector<unsigned char>& in) {
@@ -143,14 +142,17 @@ std::string Base64(const std::vector<unsigned char>& in) {
   return out;
 }
 
-std::string PixelsToPngText(const unsigned char* data, int width, int height, ChannelOrder order) {
+std::string PixelsToPngText(const unsigned char* data, int width, int height, size_t stride,
+                            ChannelOrder order) {
   if (data == nullptr || width <= 0 || height <= 0) {
     return {};
   }
   size_t rowBytes = 0;
   size_t total = 0;
-  if (__builtin_mul_overflow(static_cast<size_t>(width), size_t{4}, &rowBytes) ||
-      __builtin_mul_overflow(rowBytes, static_cast<size_t>(height), &total)) {
+  if (__builtin_mul_overflow(static_cast<size_t>(width), size_t{4}, &rowBytes)) {
+    return {};
+  }
+  if (stride < rowBytes || __builtin_mul_overflow(stride, static_cast<size_t>(height), &total)) {
     return {};
   }
   std::vector<unsigned char> png;
@@ -165,7 +167,7 @@ std::string PixelsToPngText(const unsigned char* data, int width, int height, Ch
     return {};
   }
   png_set_write_fn(writer, &png, PngWrite, PngFlush);
-  const bool encoded = Encode(writer, info, data, width, height, order, rowBytes);
+  const bool encoded = Encode(writer, info, data, width, height, stride, order, rowBytes);
   png_destroy_write_struct(&writer, &info);
   return encoded ? Base64(png) : std::string();
 }
@@ -174,11 +176,20 @@ std::string PixelsToPngText(const unsigned char* data, int width, int height, Ch
 
 std::string getDocPath() { return HomeFolder() + "/.tavrortc/pmrtc/electron"; }
 
-// The byte count is not used: the buffer is taken to hold height rows of width pixels.
-std::string argb2Image(const unsigned char* data, size_t, int width, int height) {
-  return PixelsToPngText(data, width, height, kBgra);
+// The byte count is not used: the buffer is taken to hold height rows of
+// width pixels, packed or stride bytes apart.
+std::string argb2Image(const unsigned char* data, size_t size, int width, int height) {
+  return argb2Image(data, size, width, height, static_cast<size_t>(width > 0 ? width : 0) * 4);
 }
 
-std::string rgba2Image(const unsigned char* data, size_t, int width, int height) {
-  return PixelsToPngText(data, width, height, kRgba);
+std::string rgba2Image(const unsigned char* data, size_t size, int width, int height) {
+  return rgba2Image(data, size, width, height, static_cast<size_t>(width > 0 ? width : 0) * 4);
+}
+
+std::string argb2Image(const unsigned char* data, size_t, int width, int height, size_t stride) {
+  return PixelsToPngText(data, width, height, stride, kBgra);
+}
+
+std::string rgba2Image(const unsigned char* data, size_t, int width, int height, size_t stride) {
+  return PixelsToPngText(data, width, height, stride, kRgba);
 }

@@ -11,3 +11,8 @@ std::string getDocPath();
 // rows packed; answers one line of base64 PNG, or "" when nothing can be made.
 std::string argb2Image(const unsigned char* data, size_t size, int width, int height);
 std::string rgba2Image(const unsigned char* data, size_t size, int width, int height);
+// The same with rows `stride` bytes apart; "" for a stride below width × 4.
+std::string argb2Image(const unsigned char* data, size_t size, int width, int height,
+                       size_t stride);
+std::string rgba2Image(const unsigned char* data, size_t size, int width, int height,
+                       size_t stride);

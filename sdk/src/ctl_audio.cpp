@@ -19,12 +19,6 @@ int recorded(const char* op, json args) {
   return scriptInt(op, 0);
 }
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 // Levels of a signal whose RMS is rms (0 to 1): linear 0 to 255, and 0 to 255
 // over -127 to 0 dBFS; the spectrum in dB per bin with the tone's bin raised.
 AudioPropertiesInfo levels(double rms, bool spectrum, bool vad, int toneBin) {

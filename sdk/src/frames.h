@@ -51,6 +51,12 @@ PELMORA_RTC_API std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& sp
 PELMORA_RTC_API tavrortc::IVideoFrame* newVideoFrame(std::shared_ptr<VideoPixels> pixels,
                                                      bool nullCopies = false);
 
+// The camera's test pattern: diagonal stripes drifting with the frame number n.
+PELMORA_RTC_API std::shared_ptr<VideoPixels> testPattern(int width, int height, int n,
+                                                         int64_t timestamp);
+// Wall-clock time in ms, the frames' timestamps.
+PELMORA_RTC_API int64_t nowMs();
+
 // References handed out by copyReference and given back, over the process.
 struct FrameCounts {
   int64_t frames = 0;        // frames made (first references)

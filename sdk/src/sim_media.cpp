@@ -1,10 +1,9 @@
 // Simulated media, when the parameter text asks for it:
-//   "local_video": {"width", "height", "fps"} (or true: 640x360 at 15) — camera
-//       frames with a moving test pattern, to onLocalVideoFrame;
 //   "local_audio": {"sample_rate", "channels"} (or true: 48000 Hz stereo) —
 //       10 ms frames of a 440 Hz tone, to onRecordAudioFrame;
 //   "public_stream_video": {"width", "height", "fps"} (or true: 640x360 at 15) —
 //       frames to every public-stream sink that is set.
+// The camera ("local_video") is the video world's (sim_video.cpp).
 #include <chrono>
 #include <cstring>
 
@@ -39,29 +38,6 @@ VideoConfig videoConfig(const json& v) {
   return c;
 }
 
-// Diagonal stripes drifting with the frame number, chroma shifting slowly.
-std::shared_ptr<VideoPixels> testPattern(const VideoConfig& c, int n, int64_t timestamp) {
-  VideoFrameSpec spec;
-  spec.width = c.width;
-  spec.height = c.height;
-  spec.timestamp = timestamp;
-  spec.fill = 0;
-  auto px = makePixels(spec);
-  for (int r = 0; r < c.height; ++r) {
-    uint8_t* row = px->plane[0].data() + static_cast<size_t>(r) * px->stride[0];
-    for (int x = 0; x < c.width; ++x) row[x] = static_cast<uint8_t>((x + r + n * 4) * 2);
-  }
-  std::memset(px->plane[1].data(), (64 + n) & 0xff, px->plane[1].size());
-  std::memset(px->plane[2].data(), (192 - n) & 0xff, px->plane[2].size());
-  return px;
-}
-
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 // Calls tick every periodMs, on time, until the engine stops.
 template <class Tick>
 void everyMs(StandInVideo& engine, double periodMs, Tick tick) {
@@ -77,16 +53,6 @@ void everyMs(StandInVideo& engine, double periodMs, Tick tick) {
 
 void start(StandInVideo& engine) {
   const json& params = engine.params();
-  if (wanted(params, "local_video")) {
-    VideoConfig c = videoConfig(params["local_video"]);
-    engine.spawn([&engine, c] {
-      everyMs(engine, 1000.0 / c.fps, [&](int n) {
-        tavrortc::IVideoFrame* frame = newVideoFrame(testPattern(c, n, nowMs()));
-        if (auto* observer = engine.listeners().video) observer->onLocalVideoFrame(frame);
-        frame->release();
-      });
-    });
-  }
   // Capturing from the start, as startAudioCapture does.
   if (wanted(params, "local_audio")) engine.startMicrophone();
   if (wanted(params, "public_stream_video")) {
@@ -94,7 +60,7 @@ void start(StandInVideo& engine) {
     engine.spawn([&engine, c] {
       everyMs(engine, 1000.0 / c.fps, [&](int n) {
         for (const std::string& id : engine.publicStreamSinkIds()) {
-          tavrortc::IVideoFrame* frame = newVideoFrame(testPattern(c, n, nowMs()));
+          tavrortc::IVideoFrame* frame = newVideoFrame(testPattern(c.width, c.height, n, nowMs()));
           engine.callPublicStreamSink(id, frame);
           frame->release();
         }
@@ -106,4 +72,28 @@ void start(StandInVideo& engine) {
 SimRegistration registration("media", &start);
 
 }  // namespace
+
+// Diagonal stripes drifting with the frame number, chroma shifting slowly.
+std::shared_ptr<VideoPixels> testPattern(int width, int height, int n, int64_t timestamp) {
+  VideoFrameSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.timestamp = timestamp;
+  spec.fill = 0;
+  auto px = makePixels(spec);
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = px->plane[0].data() + static_cast<size_t>(r) * px->stride[0];
+    for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((x + r + n * 4) * 2);
+  }
+  std::memset(px->plane[1].data(), (64 + n) & 0xff, px->plane[1].size());
+  std::memset(px->plane[2].data(), (192 - n) & 0xff, px->plane[2].size());
+  return px;
+}
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace standin

@@ -142,9 +142,40 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of messaging outside rooms
 
   // ---- video capture and encoder settings
+  int startVideoCapture() override;
+  int stopVideoCapture() override;
+  int setLocalVideoMirrorType(int32_t mirror_type) override;
+  int switchCamera(int32_t camera_id) override;
+  int setVideoEncoderConfig(const tavrortc::VideoEncoderConfig* configs, int count) override;
+  int setScreenVideoEncoderConfig(const tavrortc::VideoEncoderConfig* config) override;
+  int setMaxVideoEncoderConfig(const tavrortc::VideoEncoderConfig* config) override;
+  int setVideoCaptureConfig(const tavrortc::VideoCaptureConfig* config) override;
+  int enableSimulcastMode(bool enabled) override;
+  int sendSEIMessage(int32_t stream_index, const uint8_t* message, int length,
+                     int repeat_count) override;
+  // The camera, screens, windows and effects (video_world.h), started over
+  // for each new engine.
+  struct VideoWorld;
+  void startVideoWorld();
   // ---- end of video capture and encoder settings
 
   // ---- screen capture sources, control and screen audio
+  tavrortc::IScreenCaptureSourceList* getScreenCaptureSourceList() override;
+  tavrortc::IVideoFrame* getThumbnail(int32_t source_type, int64_t source_id, int max_width,
+                                      int max_height) override;
+  tavrortc::IVideoFrame* getWindowAppIcon(int64_t source_id, int max_width,
+                                          int max_height) override;
+  int setScreenAudioStreamIndex(int32_t stream_index) override;
+  int startScreenAudioCapture() override;
+  int startMacScreenAudioCapture(const char* device_id) override;
+  int stopScreenAudioCapture() override;
+  int startScreenVideoCapture(const tavrortc::ScreenCaptureSourceInfo* source,
+                              const tavrortc::ScreenCaptureParameters* params) override;
+  int updateScreenCaptureRegion(const tavrortc::RegionRect* region) override;
+  int updateScreenCaptureHighlightConfig(const tavrortc::HighlightConfig* config) override;
+  int updateScreenCaptureMouseCursor(int32_t capture_mouse_cursor) override;
+  int updateScreenCaptureFilterConfig(const tavrortc::FilterConfig* config) override;
+  int stopScreenVideoCapture() override;
   // ---- end of screen capture sources, control and screen audio
 
   // ---- audio mixing
@@ -155,6 +186,12 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks
+  tavrortc::IVideoEffect* getVideoEffectInterface() override;
+  int enableEffectBeauty(bool enabled) override;
+  int setBeautyIntensity(int32_t beauty_mode, float intensity) override;
+  int setVideoWatermark(int32_t stream_index, const char* image_path,
+                        tavrortc::WatermarkConfig config) override;
+  int clearVideoWatermark(int32_t stream_index) override;
   // ---- end of video effects, background and watermarks
 
   // ---- file recording and speech recognition
@@ -218,6 +255,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of audio, network and messaging state
 
   // ---- video capture and screen state
+  std::shared_ptr<VideoWorld> m_videoWorld;
   // ---- end of video capture and screen state
 
   // ---- devices and mixing state

@@ -75,6 +75,7 @@ Decoded DecodePngText(const std::string& text) {
 }
 
 using Encoder = std::string (*)(const unsigned char*, size_t, int, int);
+const Encoder kEncoders[] = {argb2Image, rgba2Image};
 
 TEST(PngTextTest, OnePixelChannelOrder) {
   const unsigned char pixel[] = {0, 0, 255, 255};
@@ -114,7 +115,7 @@ TEST(PngTextTest, TransparentBufferGivesTransparentImageOfSameSize) {
   for (size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = 50;  // colour without alpha is dropped
   }
-  for (Encoder encode : {argb2Image, rgba2Image}) {
+  for (Encoder encode : kEncoders) {
     const Decoded d = DecodePngText(encode(pixels.data(), pixels.size(), 5, 3));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, 5);
@@ -136,7 +137,7 @@ TEST(PngTextTest, NothingToEncodeGivesEmptyText) {
                {nullptr, 1, 1},
                {pixel, INT_MIN, INT_MIN},
                {pixel, INT_MAX, INT_MAX}};  // refused before any pixel is read
-  for (Encoder encode : {argb2Image, rgba2Image}) {
+  for (Encoder encode : kEncoders) {
     for (const Case& c : cases) {
       EXPECT_EQ(encode(c.data, sizeof(pixel), c.width, c.height), "") << c.width << "x" << c.height;
     }
@@ -145,7 +146,7 @@ TEST(PngTextTest, NothingToEncodeGivesEmptyText) {
 
 TEST(PngTextTest, ByteCountHasNoEffect) {
   const unsigned char pixels[] = {10, 20, 30, 255, 40, 50, 60, 128};
-  for (Encoder encode : {argb2Image, rgba2Image}) {
+  for (Encoder encode : kEncoders) {
     const std::string text = encode(pixels, sizeof(pixels), 2, 1);
     ASSERT_NE(text, "");
     for (size_t size : {size_t{0}, size_t{1}, size_t{4}, size_t{1} << 40}) {
@@ -183,6 +184,22 @@ TEST(PngTextTest, LargeOpaqueImageRoundTripsOnOneLine) {
     }
     EXPECT_TRUE(d.rgba == expected);
   }
+}
+
+TEST(PngTextTest, RowsAreReadAtTheStride) {
+  // 2x2 pixels in rows of 12 bytes: the padding (0xEE) must not show.
+  const unsigned char padded[] = {1,  2,  3,  255, 4,  5,  6,  255, 0xEE, 0xEE, 0xEE, 0xEE,
+                                  10, 20, 30, 255, 40, 50, 60, 255, 0xEE, 0xEE, 0xEE, 0xEE};
+  const unsigned char packed[] = {1, 2, 3, 255, 4, 5, 6, 255, 10, 20, 30, 255, 40, 50, 60, 255};
+  EXPECT_EQ(argb2Image(padded, sizeof(padded), 2, 2, 12), argb2Image(packed, sizeof(packed), 2, 2));
+  EXPECT_EQ(rgba2Image(padded, sizeof(padded), 2, 2, 12), rgba2Image(packed, sizeof(packed), 2, 2));
+  EXPECT_EQ(argb2Image(packed, sizeof(packed), 2, 2, 8), argb2Image(packed, sizeof(packed), 2, 2));
+  EXPECT_EQ(argb2Image(padded, sizeof(padded), 1, 2, 12),
+            argb2Image(std::vector<unsigned char>{1, 2, 3, 255, 10, 20, 30, 255}.data(), 8, 1, 2));
+  // A stride below a row's bytes, or one whose rows overflow, is refused.
+  EXPECT_EQ(argb2Image(packed, sizeof(packed), 2, 2, 7), "");
+  EXPECT_EQ(rgba2Image(packed, sizeof(packed), 2, 2, 4), "");
+  EXPECT_EQ(rgba2Image(packed, sizeof(packed), 2, 2, SIZE_MAX / 2 + 1), "");
 }
 
 TEST(DocPathTest, HomeFromEnvironmentElsePasswordDatabase) {

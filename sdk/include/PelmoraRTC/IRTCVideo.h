@@ -84,9 +84,42 @@ class PELMORA_RTC_API IRTCVideo {
   // ---- end of messaging outside rooms
 
   // ---- video capture and encoder settings
+  // (records in rtc_video_defines.h)
+  virtual int startVideoCapture() = 0;
+  virtual int stopVideoCapture() = 0;
+  // MirrorType: 0 none, 1 local render, 3 local render and encoder.
+  virtual int setLocalVideoMirrorType(int32_t mirror_type) = 0;
+  // 0 front, 1 back.
+  virtual int switchCamera(int32_t camera_id) = 0;
+  // configs: count profiles, main stream first.
+  virtual int setVideoEncoderConfig(const struct VideoEncoderConfig* configs, int count) = 0;
+  virtual int setScreenVideoEncoderConfig(const struct VideoEncoderConfig* config) = 0;
+  virtual int setMaxVideoEncoderConfig(const struct VideoEncoderConfig* config) = 0;
+  virtual int setVideoCaptureConfig(const struct VideoCaptureConfig* config) = 0;
+  virtual int enableSimulcastMode(bool enabled) = 0;
+  virtual int sendSEIMessage(int32_t stream_index, const uint8_t* message, int length,
+                             int repeat_count) = 0;
   // ---- end of video capture and encoder settings
 
   // ---- screen capture sources, control and screen audio
+  // A new list the caller releases once, or null.
+  virtual class IScreenCaptureSourceList* getScreenCaptureSourceList() = 0;
+  // A picture (4 bytes a pixel in plane 0) within max_width x max_height that
+  // the caller releases once, or null.
+  virtual IVideoFrame* getThumbnail(int32_t source_type, int64_t source_id, int max_width,
+                                    int max_height) = 0;
+  virtual IVideoFrame* getWindowAppIcon(int64_t source_id, int max_width, int max_height) = 0;
+  virtual int setScreenAudioStreamIndex(int32_t stream_index) = 0;
+  virtual int startScreenAudioCapture() = 0;
+  virtual int startMacScreenAudioCapture(const char* device_id) = 0;
+  virtual int stopScreenAudioCapture() = 0;
+  virtual int startScreenVideoCapture(const struct ScreenCaptureSourceInfo* source,
+                                      const struct ScreenCaptureParameters* params) = 0;
+  virtual int updateScreenCaptureRegion(const struct RegionRect* region) = 0;
+  virtual int updateScreenCaptureHighlightConfig(const struct HighlightConfig* config) = 0;
+  virtual int updateScreenCaptureMouseCursor(int32_t capture_mouse_cursor) = 0;
+  virtual int updateScreenCaptureFilterConfig(const struct FilterConfig* config) = 0;
+  virtual int stopScreenVideoCapture() = 0;
   // ---- end of screen capture sources, control and screen audio
 
   // ---- audio mixing
@@ -98,6 +131,13 @@ class PELMORA_RTC_API IRTCVideo {
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks
+  // The engine's effect interface, or null; never released by the caller.
+  virtual class IVideoEffect* getVideoEffectInterface() = 0;
+  virtual int enableEffectBeauty(bool enabled) = 0;
+  virtual int setBeautyIntensity(int32_t beauty_mode, float intensity) = 0;
+  virtual int setVideoWatermark(int32_t stream_index, const char* image_path,
+                                struct WatermarkConfig config) = 0;
+  virtual int clearVideoWatermark(int32_t stream_index) = 0;
   // ---- end of video effects, background and watermarks
 
   // ---- file recording and speech recognition

@@ -5,5 +5,8 @@
 #include "IRTCRoom.h"
 #include "IRTCVideo.h"
 #include "IRTCVideoEventHandler.h"
+#include "IScreenCaptureSourceList.h"
+#include "IVideoEffect.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
+#include "rtc_video_defines.h"

@@ -1,0 +1,40 @@
+// Release counts of the stand-in's picture frames and screen source lists.
+#include "driver_args.h"
+#include "video_world.h"
+
+namespace driver {
+namespace {
+
+Napi::Value CountsObject(Napi::Env env, const standin::ReleaseCounts& c) {
+  Napi::Object out = Napi::Object::New(env);
+  out.Set("made", static_cast<double>(c.made));
+  out.Set("released", static_cast<double>(c.released));
+  out.Set("outstanding", static_cast<double>(c.made - c.released));
+  out.Set("overReleased", static_cast<double>(c.overReleased));
+  return out;
+}
+
+Napi::Value PictureCounts(const Napi::CallbackInfo& info) {
+  return CountsObject(info.Env(), standin::pictureCounts());
+}
+
+Napi::Value SourceListCounts(const Napi::CallbackInfo& info) {
+  return CountsObject(info.Env(), standin::sourceListCounts());
+}
+
+Napi::Value ResetReleaseCounts(const Napi::CallbackInfo& info) {
+  standin::resetReleaseCounts();
+  return info.Env().Undefined();
+}
+
+}  // namespace
+
+static void InitVideo(Napi::Env env, Napi::Object exports) {
+  exports.Set("pictureCounts", Napi::Function::New(env, PictureCounts));
+  exports.Set("sourceListCounts", Napi::Function::New(env, SourceListCounts));
+  exports.Set("resetReleaseCounts", Napi::Function::New(env, ResetReleaseCounts));
+}
+
+static AddExports videoExports(&InitVideo);
+
+}  // namespace driver
