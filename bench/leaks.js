@@ -15,10 +15,11 @@ const SCALE = Number(process.argv[2]) || 1;
 const tick = () => new Promise((resolve) => setImmediate(resolve));
 
 // Deliveries in flight and timed reports are not growth: wait until events
-// stop arriving, then collect.
+// stop arriving (a second at most: started captures go on), then collect.
 const events = { n: 0 };
 async function settle() {
-  for (let last = -1; last !== events.n; ) {
+  const end = Date.now() + 1000;
+  for (let last = -1; last !== events.n && Date.now() < end; ) {
     last = events.n;
     await new Promise((resolve) => setTimeout(resolve, 150));
   }
@@ -36,7 +37,7 @@ async function used() {
 
 // Bytes per cycle of run(n) over cycles, after warm-up cycles.
 async function perCycle(cycles, run) {
-  await run(Math.max(10, Math.floor(cycles / 5)));
+  await run(Math.max(10, Math.floor(cycles / 2)));
   const before = await used();
   await run(cycles);
   const after = await used();
@@ -70,7 +71,7 @@ function acceptedArgs(video, method) {
   const callback = () => events.n++;
   const results = {};
 
-  results.engine_create_destroy = await perCycle(500 * SCALE, async (n) => {
+  results.engine_create_destroy = await perCycle(2000 * SCALE, async (n) => {
     const video = new sdk.pmRTCVideo();
     for (let i = 0; i < n; i++) {
       video.createRTCVideo('app', dir, callback, '{}');
@@ -82,7 +83,7 @@ function acceptedArgs(video, method) {
   const video = new sdk.pmRTCVideo();
   video.createRTCVideo('app', dir, callback, '{}');
 
-  results.room_create_join_destroy = await perCycle(1000 * SCALE, async (n) => {
+  results.room_create_join_destroy = await perCycle(2000 * SCALE, async (n) => {
     for (let i = 0; i < n; i++) {
       const room = new sdk.pmRTCRoom(`leak-${i % 8}`, callback);
       room.joinRoom('t', { uid: 'me', extra_info: '' }, roomConfig);

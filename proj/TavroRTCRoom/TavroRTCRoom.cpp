@@ -9,16 +9,6 @@
 
 using tavrortc::IRTCRoom;
 
-static TavroRTCRoom::Methods::Add lifecycleMethods{
-    {"getRoomId", &TavroRTCRoom::getRoomId},
-    {"destroy", &TavroRTCRoom::destroy},
-    {"joinRoom", &TavroRTCRoom::joinRoom},
-    {"leaveRoom", &TavroRTCRoom::leaveRoom},
-    {"setUserVisibility", &TavroRTCRoom::setUserVisibility},
-    {"setMultiDeviceAVSync", &TavroRTCRoom::setMultiDeviceAVSync},
-    {"updateToken", &TavroRTCRoom::updateToken},
-};
-
 Napi::Function TavroRTCRoom::DefineClass(Napi::Env env) {
   return ObjectWrap<TavroRTCRoom>::DefineClass(
       env, "TavroRTCRoom", Methods::Descriptors(env, kRoomMethodOrder, kRoomMethodOrderCount));
@@ -66,44 +56,44 @@ TavroRTCRoom::~TavroRTCRoom() {
   fflush(stdout);
 }
 
-Napi::Value TavroRTCRoom::getRoomId(const Napi::CallbackInfo& info) {
+ROOM_METHOD(getRoomId) {
   OM_LOGI("+%s(%d", __func__, __LINE__);
   int ret = 0;
   std::string id;
-  if (m_pRtcRoom == nullptr) {
+  if (self.m_pRtcRoom == nullptr) {
     LOG_HERE("m_pRtcRoom is nullptr");
     ret = -1;
   } else {
-    id = m_roomId;
+    id = self.m_roomId;
   }
   OM_LOGI("-%s(%d), ret: %d room_id=%s", __func__, __LINE__, ret, id.c_str());
   return Napi::String::New(info.Env(), id);
 }
 
-Napi::Value TavroRTCRoom::destroy(const Napi::CallbackInfo& info) {
+ROOM_METHOD(destroy) {
   OM_LOGI("+%s(%d", __func__, __LINE__);
   int ret = -1;
-  if (m_pRtcRoom == nullptr) {
+  if (self.m_pRtcRoom == nullptr) {
     LOG_HERE("m_pRtcRoom is nullptr");
   } else {
     // The SDK room goes first: no SDK thread can call the handler afterwards.
-    m_pRtcRoom->destroy();
-    m_roomId.clear();
-    delete rtcroomhandle;
-    rtcroomhandle = nullptr;
-    m_pRtcRoom = nullptr;
+    self.m_pRtcRoom->destroy();
+    self.m_roomId.clear();
+    delete self.rtcroomhandle;
+    self.rtcroomhandle = nullptr;
+    self.m_pRtcRoom = nullptr;
     ret = 0;
   }
   OM_LOGI("-%s(%d), ret: %d ", __func__, __LINE__, ret);
   return Napi::Number::New(info.Env(), ret);
 }
 
-Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
+ROOM_METHOD(joinRoom) {
   using namespace methodarg;
-  return shaped<Text, Object, Object>(
+  return self.shaped<Text, Object, Object>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
-      [name = __func__, gone = roomGone(__func__)](IRTCRoom* room, const std::string& token,
-                                                   Napi::Object user, Napi::Object options) {
+      [name = __func__, gone = self.roomGone(__func__)](IRTCRoom* room, const std::string& token,
+                                                        Napi::Object user, Napi::Object options) {
         // Read in this order: a failed read empties every later one.
         tavrortc::RoomJoinConfig config;
         config.room_profile_type = readInt32(options, "room_profile_type");
@@ -133,8 +123,8 @@ Napi::Value TavroRTCRoom::joinRoom(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
-  return shaped<>(
+ROOM_METHOD(leaveRoom) {
+  return self.shaped<>(
       info, METHOD_SITE, [] {},
       [](IRTCRoom* room) {
         room->leaveRoom();
@@ -143,9 +133,9 @@ Napi::Value TavroRTCRoom::leaveRoom(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
+ROOM_METHOD(setUserVisibility) {
   bool enable = false;
-  return shaped<methodarg::Bool>(
+  return self.shaped<methodarg::Bool>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, bool on) {
         enable = on;
@@ -155,9 +145,9 @@ Napi::Value TavroRTCRoom::setUserVisibility(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d), ret: %d bEnable = %d", ret, enable));
 }
 
-Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
+ROOM_METHOD(setMultiDeviceAVSync) {
   std::string logged;
-  return shaped<methodarg::Text>(
+  return self.shaped<methodarg::Text>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param Invalid"),
       [&](IRTCRoom* room, const std::string& audioUserId) {
         room->setMultiDeviceAVSync(audioUserId.c_str());
@@ -167,8 +157,8 @@ Napi::Value TavroRTCRoom::setMultiDeviceAVSync(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d), Param is invalid ret=%d audio_user_id=%s", ret, logged.c_str()));
 }
 
-Napi::Value TavroRTCRoom::updateToken(const Napi::CallbackInfo& info) {
-  return shaped<methodarg::Text>(
+ROOM_METHOD(updateToken) {
+  return self.shaped<methodarg::Text>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [](IRTCRoom* room, const std::string& token) {
         room->updateToken(token.c_str());

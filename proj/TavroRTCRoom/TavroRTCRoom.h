@@ -12,7 +12,7 @@
 
 class TavroRTCRoomEventHandler;
 
-class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
+class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom>, public MethodRows<TavroRTCRoom> {
  public:
   using Methods = MethodTable<TavroRTCRoom>;
 
@@ -20,57 +20,10 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
   explicit TavroRTCRoom(const Napi::CallbackInfo& info);
   ~TavroRTCRoom() override;
 
-  // Lifecycle, joining and leaving.
-  Napi::Value getRoomId(const Napi::CallbackInfo& info);
-  Napi::Value destroy(const Napi::CallbackInfo& info);
-  Napi::Value joinRoom(const Napi::CallbackInfo& info);
-  Napi::Value leaveRoom(const Napi::CallbackInfo& info);
-  Napi::Value setUserVisibility(const Napi::CallbackInfo& info);
-  Napi::Value setMultiDeviceAVSync(const Napi::CallbackInfo& info);
-  Napi::Value updateToken(const Napi::CallbackInfo& info);
-
-  // Publishing, subscribing and remote video settings.
-  Napi::Value setRemoteVideoConfig(const Napi::CallbackInfo& info);
-  Napi::Value publishStream(const Napi::CallbackInfo& info);
-  Napi::Value unpublishStream(const Napi::CallbackInfo& info);
-  Napi::Value publishScreen(const Napi::CallbackInfo& info);
-  Napi::Value unpublishScreen(const Napi::CallbackInfo& info);
-  Napi::Value subscribeStream(const Napi::CallbackInfo& info);
-  Napi::Value unsubscribeStream(const Napi::CallbackInfo& info);
-  Napi::Value subscribeScreen(const Napi::CallbackInfo& info);
-  Napi::Value unsubscribeScreen(const Napi::CallbackInfo& info);
-  Napi::Value pauseAllSubscribedStream(const Napi::CallbackInfo& info);
-  Napi::Value resumeAllSubscribedStream(const Napi::CallbackInfo& info);
-
-  // Messages.
-  Napi::Value sendUserMessage(const Napi::CallbackInfo& info);
-  Napi::Value sendUserBinaryMessage(const Napi::CallbackInfo& info);
-  Napi::Value sendRoomMessage(const Napi::CallbackInfo& info);
-  Napi::Value sendRoomBinaryMessage(const Napi::CallbackInfo& info);
-
-  // Forwarding to other rooms.
-  Napi::Value startForwardStreamToRooms(const Napi::CallbackInfo& info);
-  Napi::Value updateForwardStreamToRooms(const Napi::CallbackInfo& info);
-  Napi::Value stopForwardStreamToRooms(const Napi::CallbackInfo& info);
-  Napi::Value pauseForwardStreamToAllRooms(const Napi::CallbackInfo& info);
-  Napi::Value resumeForwardStreamToAllRooms(const Napi::CallbackInfo& info);
-
-  // Range audio and spatial audio.
-  Napi::Value enableRangeAudio(const Napi::CallbackInfo& info);
-  Napi::Value updateReceiveRange(const Napi::CallbackInfo& info);
-  Napi::Value updateRangePosition(const Napi::CallbackInfo& info);
-  Napi::Value registerRangeAudioObserver(const Napi::CallbackInfo& info);
-  Napi::Value setAttenuationModel(const Napi::CallbackInfo& info);
-  Napi::Value enableSpatialAudio(const Napi::CallbackInfo& info);
-  Napi::Value updateSpatialPosition(const Napi::CallbackInfo& info);
-  Napi::Value updateSelfOrientation(const Napi::CallbackInfo& info);
-  Napi::Value disableRemoteOrientation(const Napi::CallbackInfo& info);
-
   tavrortc::IRTCRoom* m_pRtcRoom = nullptr;
   std::string m_roomId;
   TavroRTCRoomEventHandler* rtcroomhandle = nullptr;
 
- private:
   // For methods that read object keys after the room test: a getter may have
   // destroyed the room meanwhile. Answers true, after the missing-room line,
   // when it is gone.
@@ -111,3 +64,6 @@ class TavroRTCRoom : public Napi::ObjectWrap<TavroRTCRoom> {
                                 std::forward<Rest>(rest)...);
   }
 };
+
+// Defines the room method NAME(self, info) and registers its row.
+#define ROOM_METHOD(NAME) CLASS_METHOD(TavroRTCRoom, NAME)

@@ -9,14 +9,6 @@ using tavrortc::ForwardDestination;
 using tavrortc::ForwardDestinationList;
 using tavrortc::IRTCRoom;
 
-static TavroRTCRoom::Methods::Add forwardMethods{
-    {"startForwardStreamToRooms", &TavroRTCRoom::startForwardStreamToRooms},
-    {"updateForwardStreamToRooms", &TavroRTCRoom::updateForwardStreamToRooms},
-    {"stopForwardStreamToRooms", &TavroRTCRoom::stopForwardStreamToRooms},
-    {"pauseForwardStreamToAllRooms", &TavroRTCRoom::pauseForwardStreamToAllRooms},
-    {"resumeForwardStreamToAllRooms", &TavroRTCRoom::resumeForwardStreamToAllRooms},
-};
-
 namespace {
 
 // {forward_stream_dests: [{room_id, token}, ...]} read in that order, each
@@ -72,34 +64,34 @@ auto plainCall(void (IRTCRoom::*op)()) {
 
 }  // namespace
 
-Napi::Value TavroRTCRoom::startForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                              destinationsCall(&IRTCRoom::startForwardStreamToRooms,
-                                               METHOD_DETAIL("%s(%d) param is not valid")),
-                              METHOD_EXIT("-%s(%d), ret: %d  ", ret));
+ROOM_METHOD(startForwardStreamToRooms) {
+  return self.shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                                   destinationsCall(&IRTCRoom::startForwardStreamToRooms,
+                                                    METHOD_DETAIL("%s(%d) param is not valid")),
+                                   METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
-Napi::Value TavroRTCRoom::updateForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                              destinationsCall(&IRTCRoom::updateForwardStreamToRooms,
-                                               METHOD_DETAIL("%s(%d) param is not valid")),
-                              METHOD_EXIT("-%s(%d), ret: %d ", ret));
+ROOM_METHOD(updateForwardStreamToRooms) {
+  return self.shaped<Destinations>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                                   destinationsCall(&IRTCRoom::updateForwardStreamToRooms,
+                                                    METHOD_DETAIL("%s(%d) param is not valid")),
+                                   METHOD_EXIT("-%s(%d), ret: %d ", ret));
 }
 
-Napi::Value TavroRTCRoom::stopForwardStreamToRooms(const Napi::CallbackInfo& info) {
-  return shaped<>(
+ROOM_METHOD(stopForwardStreamToRooms) {
+  return self.shaped<>(
       info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::stopForwardStreamToRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
-Napi::Value TavroRTCRoom::pauseForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
-  return shaped<>(
+ROOM_METHOD(pauseForwardStreamToAllRooms) {
+  return self.shaped<>(
       info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::pauseForwardStreamToAllRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }
 
-Napi::Value TavroRTCRoom::resumeForwardStreamToAllRooms(const Napi::CallbackInfo& info) {
-  return shaped<>(
+ROOM_METHOD(resumeForwardStreamToAllRooms) {
+  return self.shaped<>(
       info, METHOD_SITE, [] {}, plainCall(&IRTCRoom::resumeForwardStreamToAllRooms),
       METHOD_EXIT("-%s(%d), ret: %d  ", ret));
 }

@@ -5,15 +5,8 @@ using namespace methodarg;
 using tavrortc::IRTCRoom;
 using tavrortc::MessageConfig;
 
-static TavroRTCRoom::Methods::Add messageMethods{
-    {"sendUserMessage", &TavroRTCRoom::sendUserMessage},
-    {"sendUserBinaryMessage", &TavroRTCRoom::sendUserBinaryMessage},
-    {"sendRoomMessage", &TavroRTCRoom::sendRoomMessage},
-    {"sendRoomBinaryMessage", &TavroRTCRoom::sendRoomBinaryMessage},
-};
-
-Napi::Value TavroRTCRoom::sendUserMessage(const Napi::CallbackInfo& info) {
-  return shaped<Text, Text, Int32>(
+ROOM_METHOD(sendUserMessage) {
+  return self.shaped<Text, Text, Int32>(
       info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("+%s(%d) uid=%s messgae=%s config=%d"),
        result = METHOD_DETAIL("-%s(%d), res: %lld ")](IRTCRoom* room, const std::string& uid,
@@ -27,8 +20,8 @@ Napi::Value TavroRTCRoom::sendUserMessage(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d),  ret: %d ", ret));
 }
 
-Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32, Bytes, Int32>(
+ROOM_METHOD(sendUserBinaryMessage) {
+  return self.shaped<Text, Int32, Bytes, Int32>(
       info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
        detail = METHOD_DETAIL("+%s(%d) uid=%s length=%d message=%s config=%d")](
@@ -46,8 +39,8 @@ Napi::Value TavroRTCRoom::sendUserBinaryMessage(const Napi::CallbackInfo& info) 
       METHOD_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
 }
 
-Napi::Value TavroRTCRoom::sendRoomMessage(const Napi::CallbackInfo& info) {
-  return shaped<Text>(
+ROOM_METHOD(sendRoomMessage) {
+  return self.shaped<Text>(
       info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("+%s(%d) message=%s ")](IRTCRoom* room, const std::string& message) {
         detail(message.c_str());
@@ -56,8 +49,8 @@ Napi::Value TavroRTCRoom::sendRoomMessage(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d) res: %lld", static_cast<long long>(ret)));
 }
 
-Napi::Value TavroRTCRoom::sendRoomBinaryMessage(const Napi::CallbackInfo& info) {
-  return shaped<Int32, Bytes>(
+ROOM_METHOD(sendRoomBinaryMessage) {
+  return self.shaped<Int32, Bytes>(
       info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
       [refuse = METHOD_DETAIL("%s(%d) param is not valid"),
        detail = METHOD_DETAIL("+%s(%d) size=%d message=%s ")](IRTCRoom* room, int32_t size,

@@ -5,20 +5,6 @@ using namespace methodarg;
 using tavrortc::IRTCRoom;
 using tavrortc::MediaStreamType;
 
-static TavroRTCRoom::Methods::Add publishMethods{
-    {"setRemoteVideoConfig", &TavroRTCRoom::setRemoteVideoConfig},
-    {"publishStream", &TavroRTCRoom::publishStream},
-    {"unpublishStream", &TavroRTCRoom::unpublishStream},
-    {"publishScreen", &TavroRTCRoom::publishScreen},
-    {"unpublishScreen", &TavroRTCRoom::unpublishScreen},
-    {"subscribeStream", &TavroRTCRoom::subscribeStream},
-    {"unsubscribeStream", &TavroRTCRoom::unsubscribeStream},
-    {"subscribeScreen", &TavroRTCRoom::subscribeScreen},
-    {"unsubscribeScreen", &TavroRTCRoom::unsubscribeScreen},
-    {"pauseAllSubscribedStream", &TavroRTCRoom::pauseAllSubscribedStream},
-    {"resumeAllSubscribedStream", &TavroRTCRoom::resumeAllSubscribedStream},
-};
-
 namespace {
 
 using TypeOp = int (IRTCRoom::*)(MediaStreamType);
@@ -69,12 +55,13 @@ auto typeShown(TypeOp op, int32_t& shown) {
 
 }  // namespace
 
-Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
-  return shaped<Text, Object>(
+ROOM_METHOD(setRemoteVideoConfig) {
+  return self.shaped<Text, Object>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       [detail = METHOD_DETAIL("%s(%d), user_id: %s framerate=%d resolution_height=%d "
                               "resolution_width=%d"),
-       gone = roomGone(__func__)](IRTCRoom* room, const std::string& userId, Napi::Object config) {
+       gone = self.roomGone(__func__)](IRTCRoom* room, const std::string& userId,
+                                       Napi::Object config) {
         tavrortc::RemoteVideoSettings settings;
         settings.framerate = readInt32(config, "framerate");
         settings.resolution_width = readInt32(config, "resolution_width");
@@ -88,69 +75,76 @@ Napi::Value TavroRTCRoom::setRemoteVideoConfig(const Napi::CallbackInfo& info) {
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::publishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                       typeAsIs(&IRTCRoom::publishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
-                       METHOD_EXIT("-%s(%d), ret: %d", ret));
+ROOM_METHOD(publishStream) {
+  return self.shaped<Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      typeAsIs(&IRTCRoom::publishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::unpublishStream(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                       typeAsIs(&IRTCRoom::unpublishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
-                       METHOD_EXIT("-%s(%d), ret: %d", ret));
+ROOM_METHOD(unpublishStream) {
+  return self.shaped<Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      typeAsIs(&IRTCRoom::unpublishStream, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+      METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::publishScreen(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                       typeMapped(&IRTCRoom::publishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
-                       METHOD_EXIT("-%s(%d) ret: %d", ret));
+ROOM_METHOD(publishScreen) {
+  return self.shaped<Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      typeMapped(&IRTCRoom::publishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::unpublishScreen(const Napi::CallbackInfo& info) {
-  return shaped<Int32>(
+ROOM_METHOD(unpublishScreen) {
+  return self.shaped<Int32>(
       info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
       typeMapped(&IRTCRoom::unpublishScreen, METHOD_DETAIL("+%s(%d) mediatype: %d")),
       METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::subscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                             userTypeMapped(&IRTCRoom::subscribeStream,
-                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             METHOD_EXIT("-%s(%d) ret: %d", ret));
+ROOM_METHOD(subscribeStream) {
+  return self.shaped<Text, Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::subscribeStream,
+                     METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::unsubscribeStream(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                             userTypeMapped(&IRTCRoom::unsubscribeStream,
-                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             METHOD_EXIT("-%s(%d) ret: %d", ret));
+ROOM_METHOD(unsubscribeStream) {
+  return self.shaped<Text, Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::unsubscribeStream,
+                     METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::subscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                             userTypeMapped(&IRTCRoom::subscribeScreen,
-                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             METHOD_EXIT("-%s(%d) ret: %d", ret));
+ROOM_METHOD(subscribeScreen) {
+  return self.shaped<Text, Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::subscribeScreen,
+                     METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::unsubscribeScreen(const Napi::CallbackInfo& info) {
-  return shaped<Text, Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
-                             userTypeMapped(&IRTCRoom::unsubscribeScreen,
-                                            METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
-                             METHOD_EXIT("-%s(%d) ret: %d", ret));
+ROOM_METHOD(unsubscribeScreen) {
+  return self.shaped<Text, Int32>(
+      info, METHOD_SITE, METHOD_LINE("%s(%d), Param is invalid"),
+      userTypeMapped(&IRTCRoom::unsubscribeScreen,
+                     METHOD_DETAIL("+%s(%d) user_id: %s mediatype: %d")),
+      METHOD_EXIT("-%s(%d) ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::pauseAllSubscribedStream(const Napi::CallbackInfo& info) {
+ROOM_METHOD(pauseAllSubscribedStream) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                       typeShown(&IRTCRoom::pauseAllSubscribedStream, controlType),
-                       METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+  return self.shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                            typeShown(&IRTCRoom::pauseAllSubscribedStream, controlType),
+                            METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }
 
-Napi::Value TavroRTCRoom::resumeAllSubscribedStream(const Napi::CallbackInfo& info) {
+ROOM_METHOD(resumeAllSubscribedStream) {
   int32_t controlType = -1;
-  return shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
-                       typeShown(&IRTCRoom::resumeAllSubscribedStream, controlType),
-                       METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
+  return self.shaped<Int32>(info, METHOD_SITE, METHOD_LINE("%s(%d) param is not valid"),
+                            typeShown(&IRTCRoom::resumeAllSubscribedStream, controlType),
+                            METHOD_EXIT("-%s(%d), ret: %d controlType = %d", ret, controlType));
 }

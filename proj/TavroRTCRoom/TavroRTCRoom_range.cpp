@@ -7,18 +7,6 @@ using tavrortc::IRangeAudio;
 using tavrortc::IRTCRoom;
 using tavrortc::ISpatialAudio;
 
-static TavroRTCRoom::Methods::Add rangeMethods{
-    {"enableRangeAudio", &TavroRTCRoom::enableRangeAudio},
-    {"updateReceiveRange", &TavroRTCRoom::updateReceiveRange},
-    {"updateRangePosition", &TavroRTCRoom::updateRangePosition},
-    {"registerRangeAudioObserver", &TavroRTCRoom::registerRangeAudioObserver},
-    {"setAttenuationModel", &TavroRTCRoom::setAttenuationModel},
-    {"enableSpatialAudio", &TavroRTCRoom::enableSpatialAudio},
-    {"updateSpatialPosition", &TavroRTCRoom::updateSpatialPosition},
-    {"updateSelfOrientation", &TavroRTCRoom::updateSelfOrientation},
-    {"disableRemoteOrientation", &TavroRTCRoom::disableRemoteOrientation},
-};
-
 namespace {
 
 // The sub-interfaces, asked afresh on every call once the room test passed.
@@ -57,10 +45,11 @@ tavrortc::OrientationVector readVector(const Napi::Object& vector) {
 
 }  // namespace
 
-Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
+ROOM_METHOD(enableRangeAudio) {
   bool enabled = false;
-  return shapedOn<Bool>(
-      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+  return self.shapedOn<Bool>(
+      info, METHOD_SITE, rangeAudio(self.m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [&](IRangeAudio* range, bool enable) {
         enabled = enable;
         range->enableRangeAudio(enable);
@@ -69,11 +58,12 @@ Napi::Value TavroRTCRoom::enableRangeAudio(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
 }
 
-Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
-  return shapedOn<Object>(
-      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+ROOM_METHOD(updateReceiveRange) {
+  return self.shapedOn<Object>(
+      info, METHOD_SITE, rangeAudio(self.m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid min: %d max: %d"),
-       gone = roomGone(__func__)](IRangeAudio* range, Napi::Object bounds) {
+       gone = self.roomGone(__func__)](IRangeAudio* range, Napi::Object bounds) {
         tavrortc::ReceiveRangeBounds receive;
         receive.max = readInt32(bounds, "max");
         receive.min = readInt32(bounds, "min");
@@ -84,11 +74,12 @@ Napi::Value TavroRTCRoom::updateReceiveRange(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d)   ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
-  return shapedOn<Object>(
-      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+ROOM_METHOD(updateRangePosition) {
+  return self.shapedOn<Object>(
+      info, METHOD_SITE, rangeAudio(self.m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
-       gone = roomGone(__func__)](IRangeAudio* range, Napi::Object position) {
+       gone = self.roomGone(__func__)](IRangeAudio* range, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
         if (gone()) return -1;
@@ -97,29 +88,30 @@ Napi::Value TavroRTCRoom::updateRangePosition(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::registerRangeAudioObserver(const Napi::CallbackInfo& info) {
-  auto range = rangeAudio(m_pRtcRoom, __func__);
-  return shapedOn<>(
+ROOM_METHOD(registerRangeAudioObserver) {
+  auto range = rangeAudio(self.m_pRtcRoom, __func__);
+  return self.shapedOn<>(
       info, METHOD_SITE,
       [&, name = __func__]() -> IRangeAudio* {
         IRangeAudio* on = range();
-        if (on != nullptr && rtcroomhandle == nullptr) {
+        if (on != nullptr && self.rtcroomhandle == nullptr) {
           OM_LOGW("%s(%d), rtcroomhandle is nullptr", name, __LINE__);
           return nullptr;
         }
         return on;
       },
       [] {},
-      [this](IRangeAudio* on) {
-        on->registerRangeAudioObserver(rtcroomhandle);
+      [&self](IRangeAudio* on) {
+        on->registerRangeAudioObserver(self.rtcroomhandle);
         return 0;
       },
       METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
-  return shapedOn<Int32, Number>(
-      info, METHOD_SITE, rangeAudio(m_pRtcRoom, __func__), METHOD_LINE("%s(%d) param is not valid"),
+ROOM_METHOD(setAttenuationModel) {
+  return self.shapedOn<Int32, Number>(
+      info, METHOD_SITE, rangeAudio(self.m_pRtcRoom, __func__),
+      METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid enable: %d type: %d cofficient: %f")](
           IRangeAudio* range, int32_t type, double coefficient) {
         const float narrowed = static_cast<float>(coefficient);
@@ -130,10 +122,10 @@ Napi::Value TavroRTCRoom::setAttenuationModel(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
+ROOM_METHOD(enableSpatialAudio) {
   bool enabled = false;
-  return shapedOn<Bool>(
-      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+  return self.shapedOn<Bool>(
+      info, METHOD_SITE, spatialAudio(self.m_pRtcRoom, __func__),
       METHOD_LINE("%s(%d) param is not valid"),
       [&](ISpatialAudio* spatial, bool enable) {
         enabled = enable;
@@ -143,12 +135,12 @@ Napi::Value TavroRTCRoom::enableSpatialAudio(const Napi::CallbackInfo& info) {
       METHOD_EXIT("%s(%d)  enable: %d ret: %d", enabled, ret));
 }
 
-Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) {
-  return shapedOn<Object>(
-      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+ROOM_METHOD(updateSpatialPosition) {
+  return self.shapedOn<Object>(
+      info, METHOD_SITE, spatialAudio(self.m_pRtcRoom, __func__),
       METHOD_LINE("%s(%d) param is not valid"),
       [detail = METHOD_DETAIL("%s(%d) param is not valid x: %d y: %d z: %d"),
-       gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object position) {
+       gone = self.roomGone(__func__)](ISpatialAudio* spatial, Napi::Object position) {
         tavrortc::SpatialPoint point = readPoint(position);
         detail(point.x, point.y, point.z);
         if (gone()) return -1;
@@ -157,13 +149,13 @@ Napi::Value TavroRTCRoom::updateSpatialPosition(const Napi::CallbackInfo& info) 
       METHOD_EXIT("%s(%d)  %d", ret));
 }
 
-Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) {
-  return shapedOn<Object>(
-      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__),
+ROOM_METHOD(updateSelfOrientation) {
+  return self.shapedOn<Object>(
+      info, METHOD_SITE, spatialAudio(self.m_pRtcRoom, __func__),
       METHOD_LINE("%s(%d) param is not valid"),
       [forwardLine = METHOD_DETAIL("%s(%d) forward-x: %f forward-y: %f forward-z: %f"),
        rightLine = METHOD_DETAIL("%s(%d)  right-x: %f right-y: %f right-z: %f"),
-       gone = roomGone(__func__)](ISpatialAudio* spatial, Napi::Object orientation) {
+       gone = self.roomGone(__func__)](ISpatialAudio* spatial, Napi::Object orientation) {
         // The three objects first, then their coordinates.
         Napi::Object forward = readObject(orientation, "forward");
         Napi::Object right = readObject(orientation, "right");
@@ -182,9 +174,9 @@ Napi::Value TavroRTCRoom::updateSelfOrientation(const Napi::CallbackInfo& info) 
       METHOD_EXIT("%s(%d)  ret: %d", ret));
 }
 
-Napi::Value TavroRTCRoom::disableRemoteOrientation(const Napi::CallbackInfo& info) {
-  return shapedOn<>(
-      info, METHOD_SITE, spatialAudio(m_pRtcRoom, __func__), [] {},
+ROOM_METHOD(disableRemoteOrientation) {
+  return self.shapedOn<>(
+      info, METHOD_SITE, spatialAudio(self.m_pRtcRoom, __func__), [] {},
       [](ISpatialAudio* spatial) {
         spatial->disableRemoteOrientation();
         return 0;

@@ -23,6 +23,7 @@ using tavrortc::ISpeechRecognitionEventHandler;
 class TavroRTCVideoSink;
 
 class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
+                      public MethodRows<TavroRTCVideo>,
                       public tavrortc::IRTCVideoEventHandler,
                       public ISpeechRecognitionEventHandler,
                       public tavrortc::IVideoFrameObserver,
@@ -193,12 +194,6 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   void onMixedAudioFrame(const tavrortc::IAudioFrame& audio_frame) override;
   void onRecordScreenAudioFrame(const tavrortc::IAudioFrame& audio_frame) override;
   void processAudioFrame(const tavrortc::IAudioFrame& audio_frame, const char* type);
-
-  // A row's method: F(*this, info).
-  template <Napi::Value (*F)(TavroRTCVideo&, const Napi::CallbackInfo&)>
-  Napi::Value call(const Napi::CallbackInfo& info) {
-    return F(*this, info);
-  }
 
   // The engine object of this environment: each environment (the main
   // thread, each worker) runs on a thread of its own.

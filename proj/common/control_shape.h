@@ -60,8 +60,4 @@ Napi::Value controlOn(TavroRTCVideo& self, const Napi::CallbackInfo& info,
 }
 
 // Defines the engine method NAME(self, info) and registers its row.
-#define ENGINE_METHOD(NAME)                                                                  \
-  static Napi::Value NAME(TavroRTCVideo& self, const Napi::CallbackInfo& info);              \
-  static const TavroRTCVideo::Methods::Add NAME##_row{{#NAME, &TavroRTCVideo::call<&NAME>}}; \
-  static Napi::Value NAME([[maybe_unused]] TavroRTCVideo& self,                              \
-                          [[maybe_unused]] const Napi::CallbackInfo& info)
+#define ENGINE_METHOD(NAME) CLASS_METHOD(TavroRTCVideo, NAME)

@@ -60,3 +60,22 @@ class MethodTable {
     return rows;
   }
 };
+
+// Gives T the member call<F>() that a row registers: F(object, info).
+template <class T>
+class MethodRows {
+ public:
+  template <Napi::Value (*F)(T&, const Napi::CallbackInfo&)>
+  Napi::Value call(const Napi::CallbackInfo& info) {
+    return F(static_cast<T&>(*this), info);
+  }
+};
+
+// Defines the method NAME(self, info) of Class and registers its row: the one
+// place a method is declared.
+#define CLASS_METHOD(Class, NAME)                                                  \
+  static Napi::Value NAME(Class& self, const Napi::CallbackInfo& info);            \
+  static const Class::Methods::Add NAME##_row{                                     \
+      {#NAME, static_cast<Class::Methods::Method>(&Class::template call<&NAME>)}}; \
+  static Napi::Value NAME([[maybe_unused]] Class& self,                            \
+                          [[maybe_unused]] const Napi::CallbackInfo& info)
