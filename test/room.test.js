@@ -3,7 +3,7 @@
 // records and read order, and a room outliving its engine.
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, tempDir, logLines, PREFIX } = require('./helpers');
+const { sdk, driver, tempDir, logLines, PREFIX, drain } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -301,28 +301,45 @@ test('the lifecycle methods with and without an SDK room', () => {
   }
 });
 
-test('a room outlives its engine: inert, no crash, destroyed on its own', async () => {
+test('a room outlives its engine: refuses with its own code, reports nothing, destroyed on its own', async () => {
   const events = [];
   const room = new sdk.pmRTCRoom('orphan', (e) => events.push(e));
   assert.equal(room.joinRoom('t', join.user, join.config), 0);
   await new Promise((r) => setTimeout(r, 30));
   // The simulated room is still busy with its remote users here.
   assert.equal(host.video.destroyRTCVideo(), 0);
-  await new Promise((r) => setTimeout(r, 20));
+  await drain(); // what was queued before the destroy
   const delivered = events.length;
-  // The stand-in refuses to join without its engine; the rest answers as usual.
-  assert.equal(room.joinRoom('t', join.user, join.config), -3);
-  assert.equal(room.leaveRoom(), 0);
-  assert.equal(room.setUserVisibility(true), 0);
-  assert.equal(room.updateToken('t2'), 0);
+  // Every SDK call of the room answers the stand-in's engine-destroyed code:
+  // where the module answers the SDK's result, JavaScript sees it.
+  const destroyed = -5;
+  assert.equal(sdk.getErrorDescription(destroyed), "Engine destroyed: the room's engine no longer exists");
+  const passedOn = [
+    ['joinRoom', ['t', join.user, join.config]],
+    ['sendRoomMessage', ['all']],
+    ['sendRoomBinaryMessage', [2, Buffer.from('hi')]],
+    ['startForwardStreamToRooms', [{ forward_stream_dests: [{ room_id: 'r', token: 't' }] }]],
+    ['updateReceiveRange', [{ min: 1, max: 2 }]],
+    ['setAttenuationModel', [1, 0.5]],
+    ['updateSpatialPosition', [{ x: 1, y: 2, z: 3 }]],
+  ];
+  for (const [method, args] of passedOn) assert.equal(room[method](...args), destroyed, method);
+  // The others answer 0 whatever the SDK said, and start nothing either.
+  for (const [method, args] of [['leaveRoom', []], ['setUserVisibility', [true]],
+    ['updateToken', ['t2']], ['sendUserMessage', ['bob', 'hi', 0]], ['publishStream', [1]]]) {
+    assert.equal(room[method](...args), 0, method);
+  }
   assert.equal(driver.raw.fireRoom('orphan', 'onTokenWillExpire', []), 0);
   assert.equal(room.getRoomId(), 'orphan');
+  driver.clearJournal();
   assert.equal(room.destroy(), 0);
+  assert.deepEqual(ops(driver.journal()), ['destroy']);
   assert.equal(room.destroy(), -1);
   // Rooms built now find the engine object without an SDK engine.
   driver.clearJournal();
   assertInert(new sdk.pmRTCRoom('after', noop), 'after destroyRTCVideo');
   assert.deepEqual(ops(driver.journal()), []);
+  // No send result, leave or periodic report follows.
   await new Promise((r) => setTimeout(r, 150));
-  assert.equal(events.length, delivered, 'the simulation stopped with the engine');
+  assert.deepEqual(events.slice(delivered).map((e) => e.Type), [], 'the room reported nothing');
 });

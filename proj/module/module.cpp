@@ -29,3 +29,7 @@ static napi_module s_module = {
 };
 
 __attribute__((constructor)) static void RegisterOnLoad() { napi_module_register(&s_module); }
+
+// The library stays mapped after the environment that loaded it has ended, so
+// the initialiser does not run again: later environments find this entry point.
+NAPI_MODULE_INIT() { return RegisterModule(env, exports); }

@@ -191,6 +191,7 @@ const char* getErrorDescription(int code) {
       {-2, "Invalid argument"},
       {-3, "Wrong state: the engine or room is not ready"},
       {-4, "Not supported by this engine"},
+      {standin::kErrorEngineDestroyed, "Engine destroyed: the room's engine no longer exists"},
       {-1000, "Invalid token"},
       {-1001, "Join room failed"},
       {-1002, "No permission to publish"},

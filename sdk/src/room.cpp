@@ -2,7 +2,8 @@
 // simulated room (state, remote users, send results and, when the parameter
 // text sets "room_stats_interval_ms" or "network_quality_interval_ms", periodic
 // reports while joined), and the handler gate that destroy() closes. Rooms
-// outlive their engine: its shutdown leaves them inert.
+// outlive their engine: its shutdown leaves them inert, answering
+// kErrorEngineDestroyed to every call.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -60,6 +61,8 @@ std::atomic<int64_t> g_nextMessageId{1};
 class StandInRoom;
 std::mutex g_roomsMutex;
 std::vector<StandInRoom*> g_rooms;
+// Signalled when a room's last driver firing (roomFire) has ended.
+std::condition_variable g_roomFiresDone;
 
 class StandInRoom final : public IRTCRoom {
  public:
@@ -73,6 +76,8 @@ class StandInRoom final : public IRTCRoom {
   const std::string& id() const { return m_id; }
   StandInVideo* engine() const { return m_engine; }
   void detach() { m_engine = nullptr; }
+  // Driver firings under way at this room; g_roomsMutex guards it.
+  int& fires() { return m_fires; }
   bool live() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return !m_closed;
@@ -113,17 +118,21 @@ class StandInRoom final : public IRTCRoom {
     record("destroy", json::object());
     stop();
     {
-      std::lock_guard<std::mutex> lock(g_roomsMutex);
+      std::unique_lock<std::mutex> lock(g_roomsMutex);
       g_rooms.erase(std::remove(g_rooms.begin(), g_rooms.end(), this), g_rooms.end());
+      // Firings that took this room before it left the list still hold it.
+      g_roomFiresDone.wait(lock, [this] { return m_fires == 0; });
     }
     delete this;
   }
 
   int setRTCRoomEventHandler(IRTCRoomEventHandler* handler) override {
     record("setRTCRoomEventHandler", {{"handler", handler != nullptr}});
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_handler = handler;
-    return scriptInt("setRTCRoomEventHandler", 0);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_handler = handler;
+    }
+    return answer("setRTCRoomEventHandler");
   }
 
   int joinRoom(const char* token, const UserInfo* user_info,
@@ -131,8 +140,7 @@ class StandInRoom final : public IRTCRoom {
     record("joinRoom", {{"token", text(token)},
                         {"user_info", userInfoJson(user_info)},
                         {"config", joinConfigJson(config)}});
-    // A room whose engine is gone refuses to join (wrong state).
-    int ret = scriptInt("joinRoom", m_engine ? 0 : -3);
+    int ret = answer("joinRoom");
     if (ret != 0) return ret;
     std::string uid = user_info && user_info->uid ? user_info->uid : "";
     post([this, uid] { simulateJoin(uid); });
@@ -142,22 +150,19 @@ class StandInRoom final : public IRTCRoom {
   int leaveRoom() override {
     record("leaveRoom", json::object());
     post([this] { simulateLeave(); });
-    return scriptInt("leaveRoom", 0);
+    return answer("leaveRoom");
   }
 
   int setUserVisibility(bool enable) override {
-    record("setUserVisibility", {{"enable", enable}});
-    return scriptInt("setUserVisibility", 0);
+    return recorded("setUserVisibility", {{"enable", enable}});
   }
 
   int setMultiDeviceAVSync(const char* audio_user_id) override {
-    record("setMultiDeviceAVSync", {{"audio_user_id", text(audio_user_id)}});
-    return scriptInt("setMultiDeviceAVSync", 0);
+    return recorded("setMultiDeviceAVSync", {{"audio_user_id", text(audio_user_id)}});
   }
 
   int updateToken(const char* token) override {
-    record("updateToken", {{"token", text(token)}});
-    return scriptInt("updateToken", 0);
+    return recorded("updateToken", {{"token", text(token)}});
   }
 
   int setRemoteVideoConfig(const char* user_id, const RemoteVideoSettings* settings) override {
@@ -289,14 +294,17 @@ class StandInRoom final : public IRTCRoom {
     args["room"] = m_id;
     journalRecord(op, std::move(args));
   }
+  // A room of a destroyed engine refuses; otherwise the scripted answer or 0.
+  int answer(const char* op) const { return m_engine ? scriptInt(op, 0) : kErrorEngineDestroyed; }
   int recorded(const char* op, json args) {
     record(op, std::move(args));
-    return scriptInt(op, 0);
+    return answer(op);
   }
   int typed(const char* op, MediaStreamType type) { return recorded(op, {{"type", type}}); }
   // A send answers its message id and reports its result shortly after.
   int64_t sent(const char* op, json args, bool toRoom) {
     record(op, std::move(args));
+    if (!m_engine) return kErrorEngineDestroyed;
     int64_t id = scriptInt64(op, g_nextMessageId++);
     post([this, id, toRoom] {
       if (!pause(kEventGapMs)) return;
@@ -481,7 +489,7 @@ class StandInRoom final : public IRTCRoom {
     });
   }
 
-  StandInVideo* m_engine;  // null once the engine shut down
+  std::atomic<StandInVideo*> m_engine;  // null once the engine shut down
   const std::string m_id;
   const json m_params;
   const int m_statsMs;    // 0: no periodic room statistics
@@ -494,6 +502,7 @@ class StandInRoom final : public IRTCRoom {
   IRTCRoomEventHandler* m_handler = nullptr;
   IRangeAudioObserver* m_rangeObserver = nullptr;
   int m_calls = 0;        // handler calls running
+  int m_fires = 0;        // under g_roomsMutex: driver firings holding the room
   bool m_closed = false;  // no handler call can start, the worker ends
   std::deque<std::function<void()>> m_actions;
   std::thread m_worker;
@@ -549,18 +558,26 @@ int roomFire(const std::string& roomId, const Task& task, int threads, int repea
   {
     std::lock_guard<std::mutex> lock(g_roomsMutex);
     for (StandInRoom* room : g_rooms) {
-      if (room->id() == roomId && room->live()) rooms.push_back(room);
+      if (room->id() != roomId || !room->live()) continue;
+      ++room->fires();  // its destroy() waits until this firing is done
+      rooms.push_back(room);
     }
   }
   std::vector<std::thread> pool;
   for (StandInRoom* room : rooms) {
     for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
       pool.emplace_back([&task, room, repeat] {
-        for (int r = 0; r < repeat; ++r) room->call(task);
+        for (int r = 0; r < repeat && room->call(task); ++r) {
+        }
       });
     }
   }
   for (auto& t : pool) t.join();
+  {
+    std::lock_guard<std::mutex> lock(g_roomsMutex);
+    for (StandInRoom* room : rooms) --room->fires();
+  }
+  g_roomFiresDone.notify_all();
   return static_cast<int>(rooms.size());
 }
 

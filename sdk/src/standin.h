@@ -268,6 +268,10 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
 // The live engine, or null. Only the main thread creates and destroys it.
 PELMORA_RTC_API StandInVideo* currentEngine();
 
+// What every call of a room whose engine was destroyed answers (a send answers
+// it as its message id).
+constexpr int kErrorEngineDestroyed = -5;
+
 // Rooms (room.cpp) outlive their engine: its shutdown stops their threads and
 // leaves them inert until their own destroy().
 PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
