@@ -251,11 +251,12 @@ function checkCall(dir, target, method, args, { answer, lines, levels, journal, 
 }
 
 // Runs code in a fresh node process (--expose-gc) with this process's build
-// folder and sanitizer settings; code may use `h` (these helpers) and
-// `collect()` (forced collections until finalizers ran). Answers spawnSync's result.
-function runNode(code, { timeout = 30000 } = {}) {
+// folder and sanitizer settings; code may use `h` (these helpers, unless
+// `helpers` is false: then nothing is loaded before the code) and `collect()`
+// (forced collections until finalizers ran). Answers spawnSync's result.
+function runNode(code, { timeout = 30000, helpers = true } = {}) {
   const prelude =
-    `const h = require(${JSON.stringify(__filename)});` +
+    (helpers ? `const h = require(${JSON.stringify(__filename)});` : '') +
     'const collect = async () => { for (let i = 0; i < 4; i++) {' +
     ' global.gc(); await new Promise((r) => setImmediate(r)); } };';
   const env = { ...process.env };
