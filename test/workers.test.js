@@ -106,7 +106,7 @@ test('a worker that ends while its events are delivered leaves the process runni
         e.video.destroyRTCVideo();
         const c = h.driver.raw.frameCounts();
         console.log(JSON.stringify({ exitCode: w.exitCode, code: warning.Object.code,
-          balanced: c.frames === c.released && c.outstanding === 0 && c.overReleased === 0, c }));
+          balanced: c.copies > 0 && c.copies === c.released && c.outstanding === 0 && c.overReleased === 0, c }));
       `);
       assert.deepEqual({ ...got, c: undefined }, { exitCode, code: 7, balanced: true, c: undefined },
         JSON.stringify(got.c));
