@@ -61,8 +61,8 @@ std::atomic<int64_t> g_nextMessageId{1};
 class StandInRoom;
 std::mutex g_roomsMutex;
 std::vector<StandInRoom*> g_rooms;
-// Signalled when a room's last driver firing (roomFire) has ended.
-std::condition_variable g_roomFiresDone;
+// Signalled when rooms held outside the lock are let go (letGo).
+std::condition_variable g_roomsLetGo;
 
 class StandInRoom final : public IRTCRoom {
  public:
@@ -76,8 +76,8 @@ class StandInRoom final : public IRTCRoom {
   const std::string& id() const { return m_id; }
   StandInVideo* engine() const { return m_engine; }
   void detach() { m_engine = nullptr; }
-  // Driver firings under way at this room; g_roomsMutex guards it.
-  int& fires() { return m_fires; }
+  // Users holding the room outside g_roomsMutex, which guards the count.
+  int& holds() { return m_holds; }
   bool live() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return !m_closed;
@@ -120,8 +120,8 @@ class StandInRoom final : public IRTCRoom {
     {
       std::unique_lock<std::mutex> lock(g_roomsMutex);
       g_rooms.erase(std::remove(g_rooms.begin(), g_rooms.end(), this), g_rooms.end());
-      // Firings that took this room before it left the list still hold it.
-      g_roomFiresDone.wait(lock, [this] { return m_fires == 0; });
+      // Whoever took this room before it left the list still uses it.
+      g_roomsLetGo.wait(lock, [this] { return m_holds == 0; });
     }
     delete this;
   }
@@ -502,7 +502,7 @@ class StandInRoom final : public IRTCRoom {
   IRTCRoomEventHandler* m_handler = nullptr;
   IRangeAudioObserver* m_rangeObserver = nullptr;
   int m_calls = 0;        // handler calls running
-  int m_fires = 0;        // under g_roomsMutex: driver firings holding the room
+  int m_holds = 0;        // under g_roomsMutex: see holds()
   bool m_closed = false;  // no handler call can start, the worker ends
   std::deque<std::function<void()>> m_actions;
   std::thread m_worker;
@@ -517,6 +517,27 @@ class StandInRoom final : public IRTCRoom {
   std::vector<std::string> m_present;
 };
 
+// The listed rooms that match, each held until letGo(): its destroy() waits.
+template <class Match>
+std::vector<StandInRoom*> holdRooms(Match match) {
+  std::vector<StandInRoom*> rooms;
+  std::lock_guard<std::mutex> lock(g_roomsMutex);
+  for (StandInRoom* room : g_rooms) {
+    if (!match(room)) continue;
+    ++room->holds();
+    rooms.push_back(room);
+  }
+  return rooms;
+}
+
+void letGo(const std::vector<StandInRoom*>& rooms) {
+  {
+    std::lock_guard<std::mutex> lock(g_roomsMutex);
+    for (StandInRoom* room : rooms) --room->holds();
+  }
+  g_roomsLetGo.notify_all();
+}
+
 }  // namespace
 
 IRTCRoom* StandInVideo::createRTCRoom(const char* room_id) {
@@ -530,17 +551,14 @@ IRTCRoom* StandInVideo::createRTCRoom(const char* room_id) {
 }
 
 void roomsEngineShutdown(StandInVideo* engine) {
-  std::vector<StandInRoom*> rooms;
-  {
-    std::lock_guard<std::mutex> lock(g_roomsMutex);
-    for (StandInRoom* room : g_rooms) {
-      if (room->engine() != engine) continue;
-      room->detach();
-      rooms.push_back(room);
-    }
-  }
-  // Rooms are destroyed on the main thread only, as is this: they stay valid.
+  // Another environment's thread may destroy one of them meanwhile.
+  std::vector<StandInRoom*> rooms = holdRooms([engine](StandInRoom* room) {
+    if (room->engine() != engine) return false;
+    room->detach();
+    return true;
+  });
   for (StandInRoom* room : rooms) room->stop();
+  letGo(rooms);
 }
 
 std::vector<std::pair<std::string, std::string>> presentRemoteUsers(StandInVideo* engine) {
@@ -554,15 +572,8 @@ std::vector<std::pair<std::string, std::string>> presentRemoteUsers(StandInVideo
 }
 
 int roomFire(const std::string& roomId, const Task& task, int threads, int repeat) {
-  std::vector<StandInRoom*> rooms;
-  {
-    std::lock_guard<std::mutex> lock(g_roomsMutex);
-    for (StandInRoom* room : g_rooms) {
-      if (room->id() != roomId || !room->live()) continue;
-      ++room->fires();  // its destroy() waits until this firing is done
-      rooms.push_back(room);
-    }
-  }
+  std::vector<StandInRoom*> rooms =
+      holdRooms([&roomId](StandInRoom* room) { return room->id() == roomId && room->live(); });
   std::vector<std::thread> pool;
   for (StandInRoom* room : rooms) {
     for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
@@ -573,11 +584,7 @@ int roomFire(const std::string& roomId, const Task& task, int threads, int repea
     }
   }
   for (auto& t : pool) t.join();
-  {
-    std::lock_guard<std::mutex> lock(g_roomsMutex);
-    for (StandInRoom* room : rooms) --room->fires();
-  }
-  g_roomFiresDone.notify_all();
+  letGo(rooms);
   return static_cast<int>(rooms.size());
 }
 
