@@ -40,8 +40,10 @@ test('main thread and worker destroy the shared engine while the other sets and 
       w.on('message', resolve);
       w.on('error', reject);
     });
+    // Listened for at once: the worker may end before this side is done.
+    const ended = new Promise((resolve) => w.on('exit', resolve));
     const [mine, theirs] = await Promise.all([churn(h, 'm', 300), fromWorker]);
-    await new Promise((resolve) => w.on('exit', resolve));
+    await ended;
     // The engine still works for this environment afterwards.
     const video = new h.sdk.pmRTCVideo();
     if (video.createRTCVideo('app', h.tempDir(), () => {}, '{}') !== 0) throw new Error('create');
