@@ -69,7 +69,7 @@ const endingWorker = (mode) => `
   const { parentPort } = require('worker_threads');
   const mode = ${JSON.stringify(mode)};
   let delivered = 0;
-  h.createEngine().video.createRTCVideo('app', h.tempDir(), (e) => {
+  new h.sdk.pmRTCVideo().createRTCVideo('app', h.tempDir(), () => {
     delivered++;
     if (mode === 'exit') process.exit(0);
     if (mode === 'busy' && delivered === 1) {
