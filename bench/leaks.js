@@ -30,14 +30,22 @@ async function settle() {
   driver.clearJournal();
 }
 
+// The JavaScript heap is the least of several collections: one collection
+// may leave some garbage.
 async function used() {
   await settle();
-  return driver.raw.nativeHeapBytes() + process.memoryUsage().heapUsed;
+  let heap = Infinity;
+  for (let i = 0; i < 4; i++) {
+    global.gc();
+    await tick();
+    heap = Math.min(heap, process.memoryUsage().heapUsed);
+  }
+  return driver.raw.nativeHeapBytes() + heap;
 }
 
 // Bytes per cycle of run(n) over cycles, after warm-up cycles.
 async function perCycle(cycles, run) {
-  await run(Math.max(10, Math.floor(cycles / 2)));
+  await run(cycles);
   const before = await used();
   await run(cycles);
   const after = await used();
@@ -71,7 +79,7 @@ function acceptedArgs(video, method) {
   const callback = () => events.n++;
   const results = {};
 
-  results.engine_create_destroy = await perCycle(2000 * SCALE, async (n) => {
+  results.engine_create_destroy = await perCycle(4000 * SCALE, async (n) => {
     const video = new sdk.pmRTCVideo();
     for (let i = 0; i < n; i++) {
       video.createRTCVideo('app', dir, callback, '{}');
