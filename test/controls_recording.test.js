@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  driver, createEngine, tempDir, logLines, observeCall, assertLines,
+  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -51,24 +51,15 @@ test('startFileRecording: the p-line, then the record or the lines of the first 
 });
 
 test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => {
-  driver.script('stopFileRecording', -5);
-  driver.script('stopASR', -5);
-  driver.script('startASR', -5);
-  const cases = [
-    ['stopFileRecording', [1], [['stopFileRecording', { type: 1 }]], 0, ['+@', '-@, ret: 0']],
+  // The SDK's answers are not the methods'.
+  const failing = { stopFileRecording: -5, stopASR: -5, startASR: -5 };
+  assertControlCases(host.dir, host.video, [
+    ['stopFileRecording', [1], [['stopFileRecording', { type: 1 }]], 0, ['+@', '-@, ret: 0'], failing],
     ['stopFileRecording', ['1'], [], -1, ['+@', '@, Param is invalid', '-@, ret: -1']],
-    ['stopASR', [], [['stopASR', {}]], 0, ['+@', '-@, ret: 0']],
+    ['stopASR', [], [['stopASR', {}]], 0, ['+@', '-@, ret: 0'], failing],
     ['startASR', [null], [], -1, ['+@', '@, Param is invalid', '-@, ret: -1']],
     ['startASR', ['x'], [], -1, ['+@', '@, Param is invalid', '-@, ret: -1']],
-  ];
-  for (const [method, args, journal, answer, lines] of cases) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    const got = observe(method, args);
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, journal, what);
-    assertLines(method, got.lines, lines, what);
-  }
+  ]);
 
   // Six keys, short and long texts alike: each field holds its own text
   // during the call; the SDK's answer is not the method's.
@@ -77,13 +68,14 @@ test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => 
     app_id: 'a', user_id: long('u'), authorization_type: 3.7, access_token: 'TOKEN-7f3c9a',
     secret_key: long('S') + 'SECRET-51d2', cluster: 'c',
   };
+  driver.script('startASR', -5);
   const got = observe('startASR', [config]);
+  driver.clearScripts();
   assert.equal(got.answer, 0);
   assert.deepEqual(got.journal, [['startASR', {
     config: { ...config, authorization_type: 3 }, handler: true,
   }]]);
   assertLines('startASR', got.lines, ['+@', '-@, ret: 0'], 'startASR');
-  driver.clearScripts();
   observe('stopASR', []);
   // Neither the token nor the secret key stands in any line of the log.
   assert.ok(!logLines(host.dir).some((l) => /TOKEN-7f3c9a|SECRET-51d2/.test(l)));

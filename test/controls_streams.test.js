@@ -4,12 +4,14 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  sdk, driver, createEngine, observeCall, assertLines, methodLine,
+  driver, createEngine, observeCall, assertLines, assertControlCases, methodLine, engineWithoutEngines,
+  assertRefusedWithoutEngine,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
-let host = createEngine();
+const engines = engineWithoutEngines();
+let { host } = engines;
 const observe = (method, args) => observeCall(host.dir, host.video, method, args);
 // Line numbers and addresses left out.
 const norm = (lines) => lines.map((l) => l.replace(/\(\d+\)/g, '(N)')
@@ -50,7 +52,6 @@ const pRegion = (user, room, more = {}) => ({
 });
 
 test('every method answers -1 without an SDK engine and calls nothing', () => {
-  const video = new sdk.pmRTCVideo();
   const good = [
     ['startFileRecording', [0, { dir_path: '/tmp', file_type: 0 }, 1]],
     ['stopFileRecording', [0]],
@@ -68,39 +69,26 @@ test('every method answers -1 without an SDK engine and calls nothing', () => {
     ['stopPlayPublicStream', ['ps']],
   ];
   assert.equal(new Set(good.map((g) => g[0])).size, 14);
-  for (const [method, a] of good) {
-    const got = observeCall(host.dir, video, method, a);
-    assert.equal(got.error, undefined, method);
-    assert.equal(got.answer, -1, method);
-    assert.deepEqual(got.journal, [], method);
-    assertLines(method, got.lines, ['+@', '@, m_pRtcVideo is nullptr', '-@, ret: -1'], method);
-  }
+  assertRefusedWithoutEngine(engines, good.map(([method, a]) => [method, a, -1, ['-@, ret: -1']]));
 });
 
 test('argument tests: each message, nothing made or called', () => {
-  const cases = [
-    ['startLiveTranscoding', [5, {}], '@, Param is invalid, task_id'],
-    ['startLiveTranscoding', [], '@, Param is invalid, task_id'],
-    ['startLiveTranscoding', ['t', 5], '@, Param is invalid, parmas'],
-    ['startLiveTranscoding', ['t', null], '@, Param is invalid, parmas'],
-    ['updateLiveTranscoding', ['t'], '@, Param is invalid'],
-    ['startPushSingleStreamToCDN', ['t', null], '@, Param is invalid, params'],
-    ['startPushSingleStreamToCDN', [5, {}], '@, Param is invalid, task_id'],
-    ['startPushPublicStream', ['ps', 5], '@, Param is invalid'],
-    ['startPushPublicStream', [5, {}], '@, Param is invalid'],
-    ['updatePublicStreamParam', ['ps'], '@, Param is invalid'],
-    ['stopPushPublicStream', [1], '@, Param is invalid'],
-    ['startPlayPublicStream', [7], '@, Param is invalid'],
-    ['stopPlayPublicStream', [], '@, Param is invalid'],
-  ];
-  for (const [method, a, message] of cases) {
-    const what = `${method}(${JSON.stringify(a).slice(1, -1)})`;
-    const got = observe(method, a);
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, -1, what);
-    assert.deepEqual(got.journal, [], what);
-    assertLines(method, got.lines, ['+@', message, '-@, ret: -1'], what);
-  }
+  const refused = (method, a, message) => [method, a, [], -1, ['+@', message, '-@, ret: -1']];
+  assertControlCases(host.dir, host.video, [
+    refused('startLiveTranscoding', [5, {}], '@, Param is invalid, task_id'),
+    refused('startLiveTranscoding', [], '@, Param is invalid, task_id'),
+    refused('startLiveTranscoding', ['t', 5], '@, Param is invalid, parmas'),
+    refused('startLiveTranscoding', ['t', null], '@, Param is invalid, parmas'),
+    refused('updateLiveTranscoding', ['t'], '@, Param is invalid'),
+    refused('startPushSingleStreamToCDN', ['t', null], '@, Param is invalid, params'),
+    refused('startPushSingleStreamToCDN', [5, {}], '@, Param is invalid, task_id'),
+    refused('startPushPublicStream', ['ps', 5], '@, Param is invalid'),
+    refused('startPushPublicStream', [5, {}], '@, Param is invalid'),
+    refused('updatePublicStreamParam', ['ps'], '@, Param is invalid'),
+    refused('stopPushPublicStream', [1], '@, Param is invalid'),
+    refused('startPlayPublicStream', [7], '@, Param is invalid'),
+    refused('stopPlayPublicStream', [], '@, Param is invalid'),
+  ]);
 });
 
 test('live transcoding: the builder sets every value, the regions in order, then starts', () => {
