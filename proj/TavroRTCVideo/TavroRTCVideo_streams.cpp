@@ -252,6 +252,17 @@ int TavroRTCVideo::buildPublicStream(const std::string& public_stream_id,
   return ret;
 }
 
+// The stops: the task id, not tested, is converted before the engine test.
+#define STOP_BY_TASK_ID(op)                                \
+  const std::string taskId = Untested<Text>::Get(info[0]); \
+  return control<>(                                        \
+      self, info, METHOD_SITE, [] {},                      \
+      [&](IRTCVideo* video) {                              \
+        video->op(taskId.c_str());                         \
+        return 0;                                          \
+      },                                                   \
+      METHOD_EXIT("-%s(%d), ret: %d", ret))
+
 ENGINE_METHOD(startLiveTranscoding) {
   const methodshape::Site site = METHOD_SITE;
   return control<Text, Object>(
@@ -263,17 +274,7 @@ ENGINE_METHOD(startLiveTranscoding) {
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-ENGINE_METHOD(stopLiveTranscoding) {
-  // The task id is converted before the engine test.
-  const std::string taskId = Untested<Text>::Get(info[0]);
-  return control<>(
-      self, info, METHOD_SITE, [] {},
-      [&](IRTCVideo* video) {
-        video->stopLiveTranscoding(taskId.c_str());
-        return 0;
-      },
-      METHOD_EXIT("-%s(%d), ret: %d", ret));
-}
+ENGINE_METHOD(stopLiveTranscoding) { STOP_BY_TASK_ID(stopLiveTranscoding); }
 
 ENGINE_METHOD(updateLiveTranscoding) {
   const methodshape::Site site = METHOD_SITE;
@@ -302,17 +303,7 @@ ENGINE_METHOD(startPushSingleStreamToCDN) {
       METHOD_EXIT("-%s(%d), ret: %d", ret));
 }
 
-ENGINE_METHOD(stopPushStreamToCDN) {
-  // The task id is converted before the engine test.
-  const std::string taskId = Untested<Text>::Get(info[0]);
-  return control<>(
-      self, info, METHOD_SITE, [] {},
-      [&](IRTCVideo* video) {
-        video->stopPushStreamToCDN(taskId.c_str());
-        return 0;
-      },
-      METHOD_EXIT("-%s(%d), ret: %d", ret));
-}
+ENGINE_METHOD(stopPushStreamToCDN) { STOP_BY_TASK_ID(stopPushStreamToCDN); }
 
 // startPushPublicStream and updatePublicStreamParam: the builder in the mode
 // of the method's own name.

@@ -1,8 +1,9 @@
 // Parameter objects of live transcoding and public streams.
 #include "stream_params.h"
 
-#include <deque>
 #include <mutex>
+
+#include "graveyard.h"
 
 namespace standin {
 namespace {
@@ -49,35 +50,6 @@ class ParamBase {
   std::atomic<bool> m_released{false};
 };
 
-// Released objects stay readable for a while, so that a second release or a
-// late use is counted instead of touching freed memory.
-class Released {
- public:
-  void keep(ParamBase* param) {
-    ParamBase* old = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_kept.push_back(param);
-      if (m_kept.size() > kKept) {
-        old = m_kept.front();
-        m_kept.pop_front();
-      }
-    }
-    delete old;
-  }
-
- private:
-  static constexpr size_t kKept = 1 << 12;
-  std::mutex m_mutex;
-  std::deque<ParamBase*> m_kept;
-};
-
-// Never destroyed: objects may be released while the process exits.
-Released& released() {
-  static Released* r = new Released;
-  return *r;
-}
-
 void ParamBase::releaseOnce(const char* op) {
   journalRecord(op, {{"param", m_id}});
   if (m_released.exchange(true)) {
@@ -85,7 +57,40 @@ void ParamBase::releaseOnce(const char* op) {
     return;
   }
   counts(m_kind).released++;
-  released().keep(this);
+  Graveyard<ParamBase, 1 << 12>::instance().bury(this);
+}
+
+json recordJson(const TranscoderAudioParam& p) {
+  return {{"sample_rate", p.sample_rate},
+          {"channel_num", p.channel_num},
+          {"bitrate_kbps", p.bitrate_kbps},
+          {"audio_codec_profile", p.audio_codec_profile}};
+}
+
+json recordJson(const TranscoderVideoParam& p) {
+  return {{"width", p.width},
+          {"height", p.height},
+          {"fps", p.fps},
+          {"gop", p.gop},
+          {"bitrate_kbps", p.bitrate_kbps},
+          {"video_codec_profile", p.video_codec_profile},
+          {"lowLatency", p.lowLatency}};
+}
+
+json recordJson(const PublicStreamAudioParam& p) {
+  return {{"sample_rate", p.sample_rate},
+          {"channel_num", p.channel_num},
+          {"bitrate_kbps", p.bitrate_kbps}};
+}
+
+json recordJson(const PublicStreamVideoParam& p) {
+  return {
+      {"width", p.width}, {"height", p.height}, {"fps", p.fps}, {"bitrate_kbps", p.bitrate_kbps}};
+}
+
+template <class R>
+json orNull(const R* p) {
+  return p ? recordJson(*p) : json(nullptr);
 }
 
 json transcoderRegionJson(const TranscoderLayoutRegion& r) {
@@ -152,27 +157,10 @@ class StandInTranscoderParam final : public ITranscoderParam, public ParamBase {
     record("ITranscoderParam::setUri", {{"uri", text(uri)}});
   }
   void setAudioParam(const TranscoderAudioParam* p) override {
-    json args = nullptr;
-    if (p) {
-      args = {{"sample_rate", p->sample_rate},
-              {"channel_num", p->channel_num},
-              {"bitrate_kbps", p->bitrate_kbps},
-              {"audio_codec_profile", p->audio_codec_profile}};
-    }
-    record("ITranscoderParam::setAudioParam", {{"audio", args}});
+    record("ITranscoderParam::setAudioParam", {{"audio", orNull(p)}});
   }
   void setVideoParam(const TranscoderVideoParam* p) override {
-    json args = nullptr;
-    if (p) {
-      args = {{"width", p->width},
-              {"height", p->height},
-              {"fps", p->fps},
-              {"gop", p->gop},
-              {"bitrate_kbps", p->bitrate_kbps},
-              {"video_codec_profile", p->video_codec_profile},
-              {"lowLatency", p->lowLatency}};
-    }
-    if (!record("ITranscoderParam::setVideoParam", {{"video", args}}) || !p) return;
+    if (!record("ITranscoderParam::setVideoParam", {{"video", orNull(p)}}) || !p) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_values.video = *p;
   }
@@ -223,23 +211,10 @@ class StandInPublicStreamParam final : public IPublicStreamParam, public ParamBa
   }
   void setMode(int mode) override { record("IPublicStreamParam::setMode", {{"mode", mode}}); }
   void setAudioParam(const PublicStreamAudioParam* p) override {
-    json args = nullptr;
-    if (p) {
-      args = {{"sample_rate", p->sample_rate},
-              {"channel_num", p->channel_num},
-              {"bitrate_kbps", p->bitrate_kbps}};
-    }
-    record("IPublicStreamParam::setAudioParam", {{"audio", args}});
+    record("IPublicStreamParam::setAudioParam", {{"audio", orNull(p)}});
   }
   void setVideoParam(const PublicStreamVideoParam* p) override {
-    json args = nullptr;
-    if (p) {
-      args = {{"width", p->width},
-              {"height", p->height},
-              {"fps", p->fps},
-              {"bitrate_kbps", p->bitrate_kbps}};
-    }
-    if (!record("IPublicStreamParam::setVideoParam", {{"video", args}}) || !p) return;
+    if (!record("IPublicStreamParam::setVideoParam", {{"video", orNull(p)}}) || !p) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_values.video = *p;
   }
