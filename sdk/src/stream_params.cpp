@@ -60,6 +60,29 @@ void ParamBase::releaseOnce(const char* op) {
   Graveyard<ParamBase, 1 << 12>::instance().bury(this);
 }
 
+// A parameter object keeping the values an engine copies out of it.
+template <class Values>
+class ParamWith : public ParamBase {
+ public:
+  using ParamBase::ParamBase;
+  Values values() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Values v = m_values;
+    v.id = id();
+    return v;
+  }
+
+ protected:
+  // Journals op with the room id and keeps it.
+  void setRoomIdOf(const char* op, const char* room_id) {
+    if (!record(op, {{"room_id", text(room_id)}})) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.room_id = room_id ? room_id : "";
+  }
+
+  Values m_values;
+};
+
 json recordJson(const TranscoderAudioParam& p) {
   return {{"sample_rate", p.sample_rate},
           {"channel_num", p.channel_num},
@@ -141,14 +164,12 @@ json regionsJson(const Region* regions, int count, ToJson toJson) {
 
 std::string owned(const char* s) { return s ? s : ""; }
 
-class StandInTranscoderParam final : public ITranscoderParam, public ParamBase {
+class StandInTranscoderParam final : public ITranscoderParam, public ParamWith<TranscoderValues> {
  public:
-  StandInTranscoderParam() : ParamBase(ParamKind::kTranscoder) {}
+  StandInTranscoderParam() : ParamWith(ParamKind::kTranscoder) {}
 
   void setRoomId(const char* room_id) override {
-    if (!record("ITranscoderParam::setRoomId", {{"room_id", text(room_id)}})) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_values.room_id = owned(room_id);
+    setRoomIdOf("ITranscoderParam::setRoomId", room_id);
   }
   void setUserId(const char* user_id) override {
     record("ITranscoderParam::setUserId", {{"user_id", text(user_id)}});
@@ -173,16 +194,6 @@ class StandInTranscoderParam final : public ITranscoderParam, public ParamBase {
             {"app_data", text(app_data)}});
   }
   void release() override { releaseOnce("ITranscoderParam::release"); }
-
-  TranscoderValues values() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    TranscoderValues v = m_values;
-    v.id = id();
-    return v;
-  }
-
- private:
-  TranscoderValues m_values;
 };
 
 // A layout region with texts of its own.
@@ -191,9 +202,10 @@ struct OwnedRegion {
   std::string user_id, room_id, alternate_image_uri;
 };
 
-class StandInPublicStreamParam final : public IPublicStreamParam, public ParamBase {
+class StandInPublicStreamParam final : public IPublicStreamParam,
+                                       public ParamWith<PublicStreamValues> {
  public:
-  StandInPublicStreamParam() : ParamBase(ParamKind::kPublicStream) {}
+  StandInPublicStreamParam() : ParamWith(ParamKind::kPublicStream) {}
 
   void reset() override {
     if (!record("IPublicStreamParam::reset", json::object())) return;
@@ -202,9 +214,7 @@ class StandInPublicStreamParam final : public IPublicStreamParam, public ParamBa
     m_layout.clear();
   }
   void setRoomId(const char* room_id) override {
-    if (!record("IPublicStreamParam::setRoomId", {{"room_id", text(room_id)}})) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_values.room_id = owned(room_id);
+    setRoomIdOf("IPublicStreamParam::setRoomId", room_id);
   }
   void setBackgroundImageUri(const char* uri) override {
     record("IPublicStreamParam::setBackgroundImageUri", {{"uri", text(uri)}});
@@ -249,15 +259,7 @@ class StandInPublicStreamParam final : public IPublicStreamParam, public ParamBa
   }
   void release() override { releaseOnce("IPublicStreamParam::release"); }
 
-  PublicStreamValues values() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    PublicStreamValues v = m_values;
-    v.id = id();
-    return v;
-  }
-
  private:
-  PublicStreamValues m_values;
   // Element addresses are handed out by getLayoutRegion: replaced only by setLayout.
   std::vector<OwnedRegion> m_layout;
 };
