@@ -174,6 +174,25 @@ test('transcoding keys: read order, layouts that are not arrays, missing keys th
     'r0.region_id', 'r0.room_id', 'r1.region_id', 'r1.room_id', ...regionKeys(0), ...regionKeys(1),
   ]);
 
+  // A getter that changes the array while it is read: the length read first holds.
+  const changing = [tRegion('a', 'r'), tRegion('b', 'r')];
+  Object.defineProperty(changing[0], 'region_id', {
+    get() {
+      changing.push(tRegion('c', 'r'), tRegion('d', 'r'));
+      return 'a';
+    },
+  });
+  Object.defineProperty(changing[1], 'x', {
+    get() {
+      changing.length = 1;
+      return 0.5;
+    },
+  });
+  const grown = observe('startLiveTranscoding', ['t', transcoding(changing)]);
+  assert.equal(grown.error, undefined);
+  const [grownLayout] = args(grown.journal, 'ITranscoderParam::setLayout');
+  assert.deepEqual([grownLayout.count, grownLayout.regions.map((r) => [r.region_id, r.x])], [2, [['a', 0.25], ['b', 0.5]]]);
+
   // A layout that is not an array counts 0 regions (its read leaves an exception).
   for (const layout of [{ length: 2, 0: tRegion('a', 'b') }, 'ab', undefined]) {
     const p = transcoding();
