@@ -51,7 +51,7 @@ ENGINE_METHOD(startFileRecording) {
   const bool p3 = info[2].IsNumber();
   auto tests = [&, name = __func__] {
     OM_LOGI("%s(%d)  %d %d %d ", name, __LINE__, p1 ? 1 : 0, p2 ? 1 : 0, p3 ? 1 : 0);
-    return self.m_pRtcVideo;
+    return self.engine();
   };
   return controlOn<Int32, Record<RecordingKeys>, Int32>(
       self, info, METHOD_SITE, methodshape::TargetStep<decltype(tests)>{tests},

@@ -73,8 +73,8 @@ int TavroRTCVideo::buildLiveTranscodeParam(const std::string& task_id, const Nap
     OM_LOGI("-%s(%d)", __func__, __LINE__);
     return 0;
   }
-  const methodshape::EngineHolder engine{*this};
-  const uint64_t generation = engine.snapshot();
+  const methodshape::EngineHolder holder{*this};
+  const uint64_t generation = holder.snapshot();
   int ret = 0;
 
   std::string roomId = readText(params, "room_id");
@@ -139,14 +139,14 @@ int TavroRTCVideo::buildLiveTranscodeParam(const std::string& task_id, const Nap
     const bool start = std::strcmp(mode, "StartLiveTranscoding") == 0;
     if (start || std::strcmp(mode, "UpdateLiveTranscoding") == 0) {
       // The reads may have run JavaScript that destroyed the SDK engine.
-      if (!engine.still(generation)) {
-        engine.missing(site);
+      if (!holder.still(generation)) {
+        holder.missing(site);
         ret = -1;
       } else if (start) {
-        m_pRtcVideo->startLiveTranscoding(task_id.c_str(), param,
-                                          static_cast<tavrortc::ITranscoderObserver*>(this));
+        holder.get()->startLiveTranscoding(task_id.c_str(), param,
+                                           static_cast<tavrortc::ITranscoderObserver*>(this));
       } else {
-        m_pRtcVideo->updateLiveTranscoding(task_id.c_str(), param);
+        holder.get()->updateLiveTranscoding(task_id.c_str(), param);
       }
     }
   }
@@ -161,8 +161,8 @@ int TavroRTCVideo::buildPublicStream(const std::string& public_stream_id,
                                      const std::function<void()>& refuse) {
   tavrortc::IPublicStreamParam* param = tavrortc::createPublicStreamParam();
   if (param == nullptr) return -1;
-  const methodshape::EngineHolder engine{*this};
-  const uint64_t generation = engine.snapshot();
+  const methodshape::EngineHolder holder{*this};
+  const uint64_t generation = holder.snapshot();
   int ret = -1;
 
   std::string imageUri = readText(params, "background_image_uri");
@@ -236,15 +236,15 @@ int TavroRTCVideo::buildPublicStream(const std::string& public_stream_id,
     const bool push = std::strcmp(mode, "startPushPublicStream") == 0;
     if (push || std::strcmp(mode, "updatePublicStreamParam") == 0) {
       // The reads may have run JavaScript that destroyed the SDK engine.
-      if (!engine.still(generation)) {
-        engine.missing(site);
+      if (!holder.still(generation)) {
+        holder.missing(site);
       } else if (push) {
         tavrortc::PublicStreamLayoutRegion first = param->getLayoutRegion(0);
         OM_LOGI("+%s(%d) roomId: %s  uesrId: %s", __func__, __LINE__, orEmpty(first.room_id),
                 orEmpty(first.user_id));
-        ret = m_pRtcVideo->startPushPublicStream(public_stream_id.c_str(), param);
+        ret = holder.get()->startPushPublicStream(public_stream_id.c_str(), param);
       } else {
-        ret = m_pRtcVideo->updatePublicStreamParam(public_stream_id.c_str(), param);
+        ret = holder.get()->updatePublicStreamParam(public_stream_id.c_str(), param);
       }
     }
   }
