@@ -77,8 +77,7 @@ test('exports, class names and method lists', () => {
   assert.equal(methodOrder.video.length, 126);
   assert.equal(methodOrder.room.length, 36);
   // Every method of the list is built, but for those of controls still to come.
-  const pending = new Set(methodOrder.video.slice(12, 93).concat(methodOrder.video.slice(100, 104),
-    methodOrder.video.slice(114, 124)));
+  const pending = new Set(methodOrder.video.slice(12, 93));
   for (const n of ['setCaptureVolume', 'enableAudioPropertiesReport', 'setLocalVoicePitch',
     'enableVocalInstrumentBalance']) pending.delete(n);
   // Video capture and encoders, screen sources and capture, video effects.

@@ -9,6 +9,7 @@
 #include <napi.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ using tavrortc::ISingleStreamPushObserver;
 using tavrortc::ISpeechRecognitionEventHandler;
 
 class TavroRTCVideoSink;
+namespace methodshape {
+struct Site;
+}
 
 class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
                       public MethodRows<TavroRTCVideo>,
@@ -53,6 +57,18 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   // Public-stream sinks.
   Napi::Value setPublicStreamVideoSink(const Napi::CallbackInfo& info);
   Napi::Value unsetPublicStreamVideoSink(const Napi::CallbackInfo& info);
+
+  // Parameter objects of live transcoding and public streams, built for one
+  // start or update and released after it (TavroRTCVideo_streams.cpp). site
+  // names the calling method for the missing-engine line, refuse writes its
+  // message for a layout longer than the list limit. Each answers -1 when it
+  // refused or the SDK engine went away during the key reads.
+  int buildLiveTranscodeParam(const std::string& task_id, const Napi::Object& params,
+                              const char* mode, const methodshape::Site& site,
+                              const std::function<void()>& refuse);
+  int buildPublicStream(const std::string& public_stream_id, const Napi::Object& params,
+                        const char* mode, const methodshape::Site& site,
+                        const std::function<void()>& refuse);
 
   // IRTCVideoEventHandler: connection, warnings, video size, system, log.
   void onWarning(int warn) override;

@@ -195,9 +195,33 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of video effects, background and watermarks
 
   // ---- file recording and speech recognition
+  // What these operations start runs in the engine's stream world
+  // (sim_streams.cpp), made by the first use.
+  class StreamWorld;
+  StreamWorld& streams();
+  int startFileRecording(tavrortc::StreamIndex type, tavrortc::RecordingConfig config,
+                         tavrortc::RecordingType recording_type) override;
+  int stopFileRecording(tavrortc::StreamIndex type) override;
+  int startASR(const tavrortc::ASRConfig* config,
+               tavrortc::ISpeechRecognitionEventHandler* handler) override;
+  int stopASR() override;
   // ---- end of file recording and speech recognition
 
   // ---- live transcoding, single-stream push and public streams
+  int startLiveTranscoding(const char* task_id, tavrortc::ITranscoderParam* param,
+                           tavrortc::ITranscoderObserver* observer) override;
+  int updateLiveTranscoding(const char* task_id, tavrortc::ITranscoderParam* param) override;
+  int stopLiveTranscoding(const char* task_id) override;
+  int startPushSingleStreamToCDN(const char* task_id, tavrortc::PushSingleStreamParam* param,
+                                 tavrortc::ISingleStreamPushObserver* observer) override;
+  int stopPushStreamToCDN(const char* task_id) override;
+  int startPushPublicStream(const char* public_stream_id,
+                            tavrortc::IPublicStreamParam* param) override;
+  int updatePublicStreamParam(const char* public_stream_id,
+                              tavrortc::IPublicStreamParam* param) override;
+  int stopPushPublicStream(const char* public_stream_id) override;
+  int startPlayPublicStream(const char* public_stream_id) override;
+  int stopPlayPublicStream(const char* public_stream_id) override;
   // ---- end of live transcoding, single-stream push and public streams
 
   void setHandler(tavrortc::IRTCVideoEventHandler* handler);
@@ -262,6 +286,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of devices and mixing state
 
   // ---- recording, speech, transcoding and public stream state
+  std::shared_ptr<StreamWorld> m_streams;
   // ---- end of recording, speech, transcoding and public stream state
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IRTCVideoEventHandler.h"
+#include "IStreamParams.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
 #include "rtc_room_defines.h"
@@ -141,9 +142,33 @@ class PELMORA_RTC_API IRTCVideo {
   // ---- end of video effects, background and watermarks
 
   // ---- file recording and speech recognition
+  // Records stream `type` into a file in config.dir_path; the state and the
+  // progress arrive as onRecordingStateUpdate and onRecordingProgressUpdate.
+  virtual int startFileRecording(StreamIndex type, RecordingConfig config,
+                                 RecordingType recording_type) = 0;
+  virtual int stopFileRecording(StreamIndex type) = 0;
+  // handler is kept and called until stopASR().
+  virtual int startASR(const ASRConfig* config, ISpeechRecognitionEventHandler* handler) = 0;
+  virtual int stopASR() = 0;
   // ---- end of file recording and speech recognition
 
   // ---- live transcoding, single-stream push and public streams
+  // The parameter objects are read during the call only; observers are kept
+  // until the task stops.
+  virtual int startLiveTranscoding(const char* task_id, ITranscoderParam* param,
+                                   ITranscoderObserver* observer) = 0;
+  virtual int updateLiveTranscoding(const char* task_id, ITranscoderParam* param) = 0;
+  virtual int stopLiveTranscoding(const char* task_id) = 0;
+  virtual int startPushSingleStreamToCDN(const char* task_id, PushSingleStreamParam* param,
+                                         ISingleStreamPushObserver* observer) = 0;
+  virtual int stopPushStreamToCDN(const char* task_id) = 0;
+  virtual int startPushPublicStream(const char* public_stream_id, IPublicStreamParam* param) = 0;
+  virtual int updatePublicStreamParam(const char* public_stream_id,
+                                      IPublicStreamParam* param) = 0;
+  virtual int stopPushPublicStream(const char* public_stream_id) = 0;
+  // The stream's frames go to the sink set for its id (setPublicStreamVideoSink).
+  virtual int startPlayPublicStream(const char* public_stream_id) = 0;
+  virtual int stopPlayPublicStream(const char* public_stream_id) = 0;
   // ---- end of live transcoding, single-stream push and public streams
 
  protected:

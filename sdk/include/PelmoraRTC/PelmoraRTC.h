@@ -10,3 +10,4 @@
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
 #include "rtc_video_defines.h"
+#include "IStreamParams.h"

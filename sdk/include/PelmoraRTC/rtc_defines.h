@@ -43,8 +43,17 @@ enum RTCVideoDeviceType : int32_t { kRTCVideoDeviceTypeUnknown = -1 };
 enum MediaDeviceState : int32_t { kMediaDeviceStateStarted = 1 };
 enum MediaDeviceError : int32_t { kMediaDeviceErrorOK = 0 };
 enum MediaDeviceWarning : int32_t { kMediaDeviceWarningOK = 0 };
-enum RecordingState : int32_t { kRecordingStateError = 0 };
-enum RecordingErrorCode : int32_t { kRecordingErrorCodeOk = 0 };
+enum RecordingState : int32_t {
+  kRecordingStateError = 0,
+  kRecordingStateProcessing = 1,
+  kRecordingStateSuccess = 2
+};
+enum RecordingErrorCode : int32_t {
+  kRecordingErrorCodeOk = 0,
+  kRecordingErrorCodeNoPermission = -1,
+  kRecordingErrorCodeNotSupport = -2,
+  kRecordingErrorCodeOther = -3
+};
 enum VideoCodecType : int32_t { kVideoCodecTypeUnknown = 0 };
 enum SEIStreamEventType : int32_t { kSEIStreamEventTypeStreamAdd = 0 };
 enum LocalAudioStreamState : int32_t { kLocalAudioStreamStateStopped = 0 };
@@ -63,10 +72,31 @@ enum MuteState : int32_t { kMuteStateOff = 0, kMuteStateOn = 1 };
 enum FirstFrameSendState : int32_t { kFirstFrameSendStateSending = 0 };
 enum FirstFramePlayState : int32_t { kFirstFramePlayStatePlaying = 0 };
 enum EchoTestResult : int32_t { kEchoTestSuccess = 0 };
-enum StreamMixingEvent : int32_t { kStreamMixingEventBase = 0 };
-enum StreamMixingErrorCode : int32_t { kStreamMixingErrorCodeOK = 0 };
+enum StreamMixingEvent : int32_t {
+  kStreamMixingEventBase = 0,
+  kStreamMixingEventStart = 1,
+  kStreamMixingEventStartSuccess = 2,
+  kStreamMixingEventStartFailed = 3,
+  kStreamMixingEventUpdate = 4,
+  kStreamMixingEventUpdateSuccess = 5,
+  kStreamMixingEventUpdateFailed = 6,
+  kStreamMixingEventStop = 7,
+  kStreamMixingEventStopSuccess = 8,
+  kStreamMixingEventStopFailed = 9
+};
+enum StreamMixingErrorCode : int32_t {
+  kStreamMixingErrorCodeOK = 0,
+  kStreamMixingErrorCodeInvalidParam = 1,
+  kStreamMixingErrorCodeNotStarted = 2
+};
 enum StreamMixingType : int32_t { kStreamMixingTypeByServer = 0 };
-enum SingleStreamPushEvent : int32_t { kSingleStreamPushEventBase = 0 };
+enum SingleStreamPushEvent : int32_t {
+  kSingleStreamPushEventBase = 0,
+  kSingleStreamPushEventStart = 1,
+  kSingleStreamPushEventSuccess = 2,
+  kSingleStreamPushEventFailed = 3,
+  kSingleStreamPushEventStop = 4
+};
 enum AudioFrameType : int32_t { kFrameTypePCM16 = 0 };
 enum VideoPixelFormat : int32_t { kVideoPixelFormatUnknown = 0, kVideoPixelFormatI420 = 1 };
 
