@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 
 #include "sound_file.h"
@@ -14,12 +15,10 @@ namespace standin {
 
 using tavrortc::IAudioDeviceCollection;
 using tavrortc::IVideoDeviceCollection;
-using Clock = Timeline::Clock;
-
 namespace {
 
-// The timeline looks at the engine this often while it waits.
-constexpr int kPollMs = 10;
+constexpr const char* kPlaybackTestKey = "devices.playback-test";
+constexpr const char* kEchoTestKey = "devices.echo-test";
 constexpr int kMaxIntervalMs = 3600000;
 constexpr unsigned int kMaxVolume = 255;
 
@@ -29,68 +28,6 @@ std::atomic<int64_t> g_overReleased{0};
 std::atomic<int64_t> g_usedAfterRelease{0};
 
 }  // namespace
-
-// ---- timeline
-
-void Timeline::start(StandInVideo& engine) {
-  engine.spawn([this, &engine] { run(engine); });
-}
-
-void Timeline::add(const std::string& key, Clock::time_point when, std::function<void()> task) {
-  Slot slot{when, m_seq++};
-  if (!key.empty()) {
-    auto it = m_keyed.find(key);
-    if (it != m_keyed.end()) m_queue.erase(it->second);
-    m_keyed[key] = slot;
-  }
-  m_queue.emplace(slot, Entry{key, std::move(task)});
-  m_wake.notify_one();
-}
-
-void Timeline::at(const std::string& key, Clock::time_point when, std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  add(key, when, std::move(task));
-}
-
-void Timeline::post(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  add(std::string(), Clock::now(), std::move(task));
-}
-
-void Timeline::cancel(const std::string& key) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  auto it = m_keyed.find(key);
-  if (it == m_keyed.end()) return;
-  m_queue.erase(it->second);
-  m_keyed.erase(it);
-}
-
-size_t Timeline::waiting() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_queue.size();
-}
-
-void Timeline::run(StandInVideo& engine) {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  while (!engine.stopping()) {
-    Clock::time_point now = Clock::now();
-    if (!m_queue.empty() && m_queue.begin()->first.first <= now) {
-      Entry entry = std::move(m_queue.begin()->second);
-      m_queue.erase(m_queue.begin());
-      if (!entry.key.empty()) m_keyed.erase(entry.key);
-      lock.unlock();
-      entry.task();
-      entry.task = nullptr;
-      lock.lock();
-      continue;
-    }
-    Clock::time_point until = now + std::chrono::milliseconds(kPollMs);
-    if (!m_queue.empty() && m_queue.begin()->first.first < until) {
-      until = m_queue.begin()->first.first;
-    }
-    m_wake.wait_until(lock, until);
-  }
-}
 
 // ---- collections
 
@@ -512,7 +449,7 @@ json DeviceWorld::state(DeviceKind kind) {
 
 void DeviceWorld::reportState(DeviceKind kind, const std::string& id,
                               tavrortc::MediaDeviceState state) {
-  m_timeline.post([this, kind, id, state] {
+  post([this, kind, id, state] {
     tavrortc::IRTCVideoEventHandler* handler = m_engine.listeners().handler;
     if (!handler) return;
     if (kind == kCamera) {
@@ -527,75 +464,101 @@ void DeviceWorld::reportState(DeviceKind kind, const std::string& id,
   });
 }
 
+void DeviceWorld::post(std::function<void()> task) {
+  char key[40];
+  std::snprintf(key, sizeof key, "devices.post.%016llu",
+                static_cast<unsigned long long>(m_posts++));
+  std::weak_ptr<DeviceWorld> self = weak_from_this();
+  m_engine.after(key, 0, [self, task = std::move(task)] {
+    if (auto world = self.lock()) task();
+  });
+}
+
 int DeviceWorld::startPlaybackTest(const char* path, unsigned int interval) {
   if (!path) return -2;
   auto sound = std::make_unique<SoundFile>();
   if (!sound->open(path)) return -2;
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_pTestSound = std::move(sound);
-  // No reports with interval 0; at least every 10 ms otherwise.
-  m_testIntervalMs = interval == 0 ? 0 : std::max(10, clampInterval(interval));
-  m_testAtMs = 0;
-  uint64_t run = ++m_testRun;
-  if (m_testIntervalMs == 0) {
-    m_timeline.cancel("playback-test");
+  int ms = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pTestSound = std::move(sound);
+    // No reports with interval 0; at most one each 10 ms otherwise.
+    ms = m_testIntervalMs = interval == 0 ? 0 : std::max(10, clampInterval(interval));
+    m_testAtMs = 0;
+  }
+  if (ms == 0) {
+    m_engine.cancel(kPlaybackTestKey);
     return 0;
   }
-  Clock::time_point due = Clock::now() + std::chrono::milliseconds(m_testIntervalMs);
-  m_timeline.at("playback-test", due, [this, run, due] { playbackTestTick(run, due); });
+  std::weak_ptr<DeviceWorld> self = weak_from_this();
+  m_engine.every(kPlaybackTestKey, ms, [self](int) {
+    auto world = self.lock();
+    return world && world->playbackTestTick();
+  });
   return 0;
 }
 
-void DeviceWorld::playbackTestTick(uint64_t run, Clock::time_point due) {
+bool DeviceWorld::playbackTestTick() {
   int volume = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (run != m_testRun || !m_pTestSound) return;
+    if (!m_pTestSound || m_testIntervalMs == 0) return false;
     volume = m_pTestSound->peakVolume(m_testAtMs, m_testIntervalMs);
     m_testAtMs += m_testIntervalMs;
-    Clock::time_point next = due + std::chrono::milliseconds(m_testIntervalMs);
-    m_timeline.at("playback-test", next, [this, run, next] { playbackTestTick(run, next); });
   }
   if (auto* handler = m_engine.listeners().handler)
     handler->onAudioPlaybackDeviceTestVolume(volume);
+  return true;
 }
 
 int DeviceWorld::stopPlaybackTest() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  ++m_testRun;
-  m_pTestSound.reset();
-  m_timeline.cancel("playback-test");
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pTestSound.reset();
+    m_testIntervalMs = 0;
+  }
+  // Returns once a report under way is out: none follows.
+  m_engine.cancel(kPlaybackTestKey);
   return 0;
 }
 
 int DeviceWorld::startEchoTest(const tavrortc::EchoTestConfig& config, int delay) {
   (void)config;
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_echoRunning) return -3;
-  m_echoRunning = true;
-  uint64_t run = ++m_echoRun;
-  m_timeline.post([this] {
-    if (auto* handler = m_engine.listeners().handler)
+  uint64_t run = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_echoRunning) return -3;
+    m_echoRunning = true;
+    run = ++m_echoRun;
+  }
+  post([this] {
+    if (auto* handler = m_engine.listeners().handler) {
       handler->onEchoTestResult(tavrortc::kEchoTestStarted);
+    }
   });
   // What was captured comes back after the delay.
-  Clock::time_point due = Clock::now() + std::chrono::milliseconds(clampInterval(delay));
-  m_timeline.at("echo-test", due, [this, run] {
+  std::weak_ptr<DeviceWorld> self = weak_from_this();
+  m_engine.after(kEchoTestKey, clampInterval(delay), [self, run] {
+    auto world = self.lock();
+    if (!world) return;
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (run != m_echoRun) return;
+      std::lock_guard<std::mutex> lock(world->m_mutex);
+      if (run != world->m_echoRun) return;
     }
-    if (auto* handler = m_engine.listeners().handler)
+    if (auto* handler = world->m_engine.listeners().handler) {
       handler->onEchoTestResult(tavrortc::kEchoTestSuccess);
+    }
   });
   return 0;
 }
 
 int DeviceWorld::stopEchoTest() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_echoRunning = false;
-  ++m_echoRun;
-  m_timeline.cancel("echo-test");
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_echoRunning = false;
+    ++m_echoRun;
+  }
+  m_engine.cancel(kEchoTestKey);
   return 0;
 }
 
@@ -605,7 +568,6 @@ DeviceWorld* StandInVideo::deviceWorld() { return m_pDeviceWorld.get(); }
 
 void StandInVideo::startDeviceWorld() {
   m_pDeviceWorld = std::make_shared<DeviceWorld>(*this, m_params);
-  m_pDeviceWorld->timeline().start(*this);
 }
 
 namespace {

@@ -1,11 +1,10 @@
 // The stand-in's simulated devices, device tests and audio mixing players.
-// Their events come from one timeline thread per engine, so they keep the
-// order in which the calls made them.
+// Their events come from the engine's timer thread, one at a time, so they
+// keep the order in which the calls made them.
 #pragma once
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,36 +18,6 @@
 #include "standin.h"
 
 namespace standin {
-
-// Timed tasks run in order on one engine thread.
-class Timeline {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // Runs the tasks on a thread of engine until it shuts down.
-  void start(StandInVideo& engine);
-  // Runs task at when, replacing a task of the same key that still waits.
-  void at(const std::string& key, Clock::time_point when, std::function<void()> task);
-  void cancel(const std::string& key);
-  // Runs task after the tasks already due.
-  void post(std::function<void()> task);
-  size_t waiting();
-
- private:
-  using Slot = std::pair<Clock::time_point, uint64_t>;
-  struct Entry {
-    std::string key;
-    std::function<void()> task;
-  };
-  void run(StandInVideo& engine);
-  void add(const std::string& key, Clock::time_point when, std::function<void()> task);
-
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  uint64_t m_seq = 0;
-  std::map<Slot, Entry> m_queue;
-  std::map<std::string, Slot> m_keyed;
-};
 
 enum class DeviceKind { kAudioPlayback = 0, kAudioCapture = 1, kVideoCapture = 2 };
 // "audio_playback", "audio_capture", "video_capture"; false for any other name.
@@ -74,7 +43,7 @@ class SoundFile;
 class VideoDevices;
 class MixingPlayers;
 
-class PELMORA_RTC_API DeviceWorld {
+class PELMORA_RTC_API DeviceWorld : public std::enable_shared_from_this<DeviceWorld> {
  public:
   DeviceWorld(StandInVideo& engine, const json& params);
   ~DeviceWorld();
@@ -105,8 +74,9 @@ class PELMORA_RTC_API DeviceWorld {
   int startPlaybackTest(const char* path, unsigned int interval);
   int stopPlaybackTest();
 
-  Timeline& timeline() { return m_timeline; }
   StandInVideo& engine() { return m_engine; }
+  // Runs task on the timer thread after the tasks already due.
+  void post(std::function<void()> task);
 
  private:
   struct Kind {
@@ -119,22 +89,21 @@ class PELMORA_RTC_API DeviceWorld {
   };
   bool has(const Kind& k, const std::string& id) const;
   void reportState(DeviceKind kind, const std::string& id, tavrortc::MediaDeviceState state);
-  void playbackTestTick(uint64_t run, Timeline::Clock::time_point due);
+  bool playbackTestTick();
 
   StandInVideo& m_engine;
-  Timeline m_timeline;
   std::mutex m_mutex;
   std::array<Kind, 3> m_kinds;
   // Playback device test: its file, report interval and run number.
   std::unique_ptr<SoundFile> m_pTestSound;
   int m_testIntervalMs = 0;
   int64_t m_testAtMs = 0;
-  uint64_t m_testRun = 0;
   bool m_echoRunning = false;
   uint64_t m_echoRun = 0;
   std::unique_ptr<AudioDevices> m_pAudio;
   std::unique_ptr<VideoDevices> m_pVideo;
   std::shared_ptr<MixingPlayers> m_pMixing;
+  std::atomic<uint64_t> m_posts{0};
 };
 
 // The mixing players of one engine (mixing_players.cpp).

@@ -1,6 +1,8 @@
-// Audio mixing: each mix id is a player on the engine's timeline, with the
+// Audio mixing: each mix id is a player on the engine's timer thread, with the
 // real duration of its file (libsndfile). It reports its states and, at its
 // progress interval, its position; pause, speed and position change both.
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -9,7 +11,7 @@
 
 namespace standin {
 
-using Clock = Timeline::Clock;
+using Clock = std::chrono::steady_clock;
 using tavrortc::AudioMixingConfig;
 using tavrortc::AudioMixingError;
 using tavrortc::AudioMixingState;
@@ -26,7 +28,8 @@ int64_t progressInterval(int64_t ms) {
 int clampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 }  // namespace
 
-class MixingPlayers final : public tavrortc::IAudioMixingManager {
+class MixingPlayers final : public tavrortc::IAudioMixingManager,
+                            public std::enable_shared_from_this<MixingPlayers> {
  public:
   explicit MixingPlayers(DeviceWorld& world) : m_world(world) {}
 
@@ -183,7 +186,6 @@ class MixingPlayers final : public tavrortc::IAudioMixingManager {
     Clock::time_point anchor;
     int speed = 100;  // percent
     int64_t progressMs = 0;
-    Clock::time_point nextProgress;
     int volume = 100;
     int volumeType = 0;
     int dualMonoMode = 0;
@@ -230,56 +232,52 @@ class MixingPlayers final : public tavrortc::IAudioMixingManager {
     });
   }
 
-  // Sets the end and the next progress report of a playing player, or takes
-  // them back; p is settled at now. Under the lock.
+  // Sets the end and the progress reports of a playing player; p is settled
+  // at now. A paused or dropped player's tasks end by themselves. Under the lock.
   void arm(int id, Player& p, Clock::time_point now) {
-    Timeline& timeline = m_world.timeline();
-    if (!p.playing || p.playCount <= 0) {
-      timeline.cancel(key(id, "end"));
-    } else {
+    (void)now;
+    if (!p.playing) return;
+    std::weak_ptr<MixingPlayers> self = weak_from_this();
+    if (p.playCount > 0) {
       int64_t left = p.durationMs * p.playCount - p.playedMs;
-      auto due = now + std::chrono::microseconds(left > 0 ? left * 100000 / p.speed : 0);
-      timeline.at(key(id, "end"), due, [this, id] { endTick(id); });
+      int64_t ms = left > 0 ? (left * 100 + p.speed - 1) / p.speed : 0;
+      m_world.engine().after(key(id, "end"), static_cast<int>(std::min<int64_t>(ms, INT_MAX)),
+                             [self, id] {
+                               if (auto players = self.lock()) players->endTick(id);
+                             });
     }
-    if (!p.playing || p.progressMs <= 0) {
-      timeline.cancel(key(id, "progress"));
-    } else {
-      p.nextProgress = now + std::chrono::milliseconds(p.progressMs);
-      timeline.at(key(id, "progress"), p.nextProgress, [this, id] { progressTick(id); });
+    if (p.progressMs > 0) {
+      m_world.engine().every(key(id, "progress"), static_cast<int>(p.progressMs), [self, id](int) {
+        auto players = self.lock();
+        return players && players->progressTick(id);
+      });
     }
   }
 
-  void drop(int id) {
-    m_players.erase(id);
-    m_world.timeline().cancel(key(id, "end"));
-    m_world.timeline().cancel(key(id, "progress"));
-  }
+  void drop(int id) { m_players.erase(id); }
 
   void report(int id, AudioMixingState state,
               AudioMixingError error = tavrortc::kAudioMixingErrorOk) {
-    m_world.timeline().post([this, id, state, error] {
+    m_world.post([this, id, state, error] {
       if (auto* handler = m_world.engine().listeners().handler) {
         handler->onAudioMixingStateChanged(id, state, error);
       }
     });
   }
 
-  void progressTick(int id) {
+  // False once the player no longer plays or reports.
+  bool progressTick(int id) {
     int64_t at = 0;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       auto it = m_players.find(id);
-      if (it == m_players.end() || !it->second.playing || it->second.progressMs <= 0) return;
-      Player& p = it->second;
-      Clock::time_point now = Clock::now();
-      at = position(p, now);
-      p.nextProgress += std::chrono::milliseconds(p.progressMs);
-      if (p.nextProgress < now) p.nextProgress = now + std::chrono::milliseconds(p.progressMs);
-      m_world.timeline().at(key(id, "progress"), p.nextProgress, [this, id] { progressTick(id); });
+      if (it == m_players.end() || !it->second.playing || it->second.progressMs <= 0) return false;
+      at = position(it->second, Clock::now());
     }
     if (auto* handler = m_world.engine().listeners().handler) {
       handler->onAudioMixingPlayingProgress(id, at);
     }
+    return true;
   }
 
   void endTick(int id) {
