@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <deque>
 
 #include "sound_file.h"
@@ -465,11 +464,8 @@ void DeviceWorld::reportState(DeviceKind kind, const std::string& id,
 }
 
 void DeviceWorld::post(std::function<void()> task) {
-  char key[40];
-  std::snprintf(key, sizeof key, "devices.post.%016llu",
-                static_cast<unsigned long long>(m_posts++));
   std::weak_ptr<DeviceWorld> self = weak_from_this();
-  m_engine.after(key, 0, [self, task = std::move(task)] {
+  m_engine.soon(0, [self, task = std::move(task)] {
     if (auto world = self.lock()) task();
   });
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -103,7 +102,6 @@ class PELMORA_RTC_API DeviceWorld : public std::enable_shared_from_this<DeviceWo
   std::unique_ptr<AudioDevices> m_pAudio;
   std::unique_ptr<VideoDevices> m_pVideo;
   std::shared_ptr<MixingPlayers> m_pMixing;
-  std::atomic<uint64_t> m_posts{0};
 };
 
 // The mixing players of one engine (mixing_players.cpp).
