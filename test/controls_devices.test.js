@@ -9,7 +9,7 @@ const {
   driver, logText, observeCall, assertLines, engineWithoutEngines, tempDir,
   assertRefusedWithoutEngine,
 } = require('./helpers');
-const { writeTone } = require('./wav');
+const { writeTone } = require('../examples/lib/wav');
 
 after(() => setTimeout(() => process.exit(0), 100));
 

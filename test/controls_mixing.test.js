@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { driver, observeCall, assertLines, createEngine, tempDir } = require('./helpers');
-const { writeTone } = require('./wav');
+const { writeTone } = require('../examples/lib/wav');
 
 after(() => setTimeout(() => process.exit(0), 100));
 

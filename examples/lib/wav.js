@@ -1,5 +1,5 @@
 'use strict';
-// Small WAV files for the tests and the demo: 16-bit mono PCM.
+// Small WAV files for the demo and the tests: 16-bit mono PCM.
 const fs = require('fs');
 
 // A sine tone of ms milliseconds; answers the file's path.
