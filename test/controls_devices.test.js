@@ -6,7 +6,8 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
 const {
-  driver, logText, observeCall, assertLines, engineWithoutEngines, tempDir,
+  driver, logText, observeCall, assertLines, assertControlCases, assertLevels, engineWithoutEngines,
+  tempDir,
   assertRefusedWithoutEngine,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
@@ -31,8 +32,7 @@ const VDM = ['getVideoDeviceManager', {}];
 const notValid = ['+@', '@, param is not valid', '-@, ret: -1'];
 const errorLine = ['+@', 'Param Invalid: @', '-@, ret: -1'];
 
-// [method, args, SDK calls, answer, lines, levels of the lines (all I when
-// left out), scripted answers]
+// [method, args, SDK calls, answer, lines, scripted answers]
 const cases = [
   ['setAudioPlaybackDevice', ['speaker-hdmi'],
     [ADM, ['setAudioPlaybackDevice', { device_id: 'speaker-hdmi' }]], 0,
@@ -42,52 +42,51 @@ const cases = [
     -2, ['+@', '@, deviceId: nope', '-@, ret: -2']],
   ['getAudioPlaybackDevice', [], [ADM, ['getAudioPlaybackDevice', {}]], 'speaker-hdmi',
     ['+@', '@, deviceId: speaker-hdmi', '-@, ret: 0']],
-  ['setAudioPlaybackDevice', [1], [ADM], -1, notValid, 'IWI'],
+  ['setAudioPlaybackDevice', [1], [ADM], -1, notValid],
   ['setAudioCaptureDevice', ['mic-usb-headset'],
     [ADM, ['setAudioCaptureDevice', { device_id: 'mic-usb-headset' }]], 0,
     ['+@', '@, deviceId: mic-usb-headset', '-@, ret: 0']],
-  ['setAudioCaptureDevice', [], [ADM], -1, notValid, 'IWI'],
+  ['setAudioCaptureDevice', [], [ADM], -1, notValid],
   ['getAudioCaptureDevice', [], [ADM, ['getAudioCaptureDevice', {}]], 'mic-usb-headset',
     ['+@', '@, deviceId: mic-usb-headset', '-@, ret: 0']],
   // A failed query answers the buffer as the SDK left it.
   ['getAudioCaptureDevice', [], [ADM, ['getAudioCaptureDevice', {}]], '',
-    ['+@', '@, deviceId: ', '-@, ret: -5'], 'III', { getAudioCaptureDevice: -5 }],
+    ['+@', '@, deviceId: ', '-@, ret: -5'], { getAudioCaptureDevice: -5 }],
   ['setVideoCaptureDevice', ['camera-usb'], [VDM, ['setVideoCaptureDevice', { device_id: 'camera-usb' }]],
     0, ['+@', '@, deviceId: camera-usb', '-@, ret: 0']],
-  ['setVideoCaptureDevice', [null], [VDM], -1, notValid, 'IWI'],
+  ['setVideoCaptureDevice', [null], [VDM], -1, notValid],
   ['getVideoCaptureDevice', [], [VDM, ['getVideoCaptureDevice', {}]], 'camera-usb',
     ['+@', '@, deviceId: camera-usb', '-@, ret: 0']],
   ['followSystemPlaybackDevice', [true], [ADM, ['followSystemPlaybackDevice', { follow: true }]], 0,
     ['+@', '+@ ret: 0']],
   ['getAudioPlaybackDevice', [], [ADM, ['getAudioPlaybackDevice', {}]], 'speaker-builtin',
     ['+@', '@, deviceId: speaker-builtin', '-@, ret: 0']],
-  ['followSystemPlaybackDevice', ['true'], [ADM], -1, ['+@', '@, param is not valid', '+@ ret: -1'],
-    'IWI'],
+  ['followSystemPlaybackDevice', ['true'], [ADM], -1, ['+@', '@, param is not valid', '+@ ret: -1']],
   ['followSystemCaptureDevice', [false], [ADM, ['followSystemCaptureDevice', { follow: false }]], 0,
     ['+@', '+@ ret: 0']],
   ['setAudioPlaybackDeviceVolume', [-1], [ADM, ['setAudioPlaybackDeviceVolume', { volume: 4294967295 }]],
     -2, ['+@', '@, volume: -1', '-@, ret: -2']],
   ['setAudioPlaybackDeviceVolume', [70.9], [ADM, ['setAudioPlaybackDeviceVolume', { volume: 70 }]],
     0, ['+@', '@, volume: 70', '-@, ret: 0']],
-  ['setAudioPlaybackDeviceVolume', ['80'], [ADM], -1, notValid, 'IWI'],
+  ['setAudioPlaybackDeviceVolume', ['80'], [ADM], -1, notValid],
   ['getAudioPlaybackDeviceVolume', [], [ADM, ['getAudioPlaybackDeviceVolume', {}]], 70,
     ['+@', '-@, volume: 70, ret: 0']],
   ['setAudioCaptureDeviceVolume', [80], [ADM, ['setAudioCaptureDeviceVolume', { volume: 80 }]], 0,
     ['+@', '@, volume: 80', '-@, ret: 0']],
   // The manager is asked for only after the argument test.
-  ['setAudioCaptureDeviceVolume', ['80'], [], -1, notValid, 'IWI'],
+  ['setAudioCaptureDeviceVolume', ['80'], [], -1, notValid],
   ['getAudioCaptureDeviceVolume', [], [ADM, ['getAudioCaptureDeviceVolume', {}]], 80,
     ['+@', '-@, volume: 80, ret: 0']],
   ['getAudioCaptureDeviceVolume', [], [ADM, ['getAudioCaptureDeviceVolume', {}]], 0,
-    ['+@', '-@, volume: 0, ret: -3'], 'II', { getAudioCaptureDeviceVolume: -3 }],
+    ['+@', '-@, volume: 0, ret: -3'], { getAudioCaptureDeviceVolume: -3 }],
   ['setAudioPlaybackDeviceMute', [true], [ADM, ['setAudioPlaybackDeviceMute', { mute: true }]], 0,
     ['+@', '@, mute: 1', '-@, ret: 0']],
-  ['setAudioPlaybackDeviceMute', [1], [ADM], -1, errorLine, 'IEI'],
+  ['setAudioPlaybackDeviceMute', [1], [ADM], -1, errorLine],
   ['getAudioPlaybackDeviceMute', [], [ADM, ['getAudioPlaybackDeviceMute', {}]], true,
     ['+@', '@, mute: 1', '-@, ret: 0']],
   ['setAudioCaptureDeviceMute', [false], [ADM, ['setAudioCaptureDeviceMute', { mute: false }]], -4,
-    ['+@', '@, mute: 0', '-@, ret: -4'], 'III', { setAudioCaptureDeviceMute: -4 }],
-  ['setAudioCaptureDeviceMute', ['no'], [ADM], -1, errorLine, 'IEI'],
+    ['+@', '@, mute: 0', '-@, ret: -4'], { setAudioCaptureDeviceMute: -4 }],
+  ['setAudioCaptureDeviceMute', ['no'], [ADM], -1, errorLine],
   ['getAudioCaptureDeviceMute', [], [ADM, ['getAudioCaptureDeviceMute', {}]], false,
     ['+@', '@, mute: 0', '-@, ret: 0']],
   ['initAudioPlaybackDeviceForTest', ['speaker-usb-headset'],
@@ -96,30 +95,20 @@ const cases = [
   ['initAudioPlaybackDeviceForTest', [5], [ADM], -1, ['+@', '@, Param Invalid', '-@, ret: -1']],
   ['initAudioCaptureDeviceForTest', ['nope'],
     [ADM, ['initAudioCaptureDeviceForTest', { device_id: 'nope' }]], -2, ['+@', '-@, ret: -2']],
-  ['startAudioPlaybackDeviceTest', [5, 100], [ADM], -1, errorLine, 'IEI'],
+  ['startAudioPlaybackDeviceTest', [5, 100], [ADM], -1, errorLine],
   ['stopAudioPlaybackDeviceTest', [], [ADM, ['stopAudioPlaybackDeviceTest', {}]], 3,
-    ['+@', '-@, ret: 3'], 'II', { stopAudioPlaybackDeviceTest: 3 }],
+    ['+@', '-@, ret: 3'], { stopAudioPlaybackDeviceTest: 3 }],
   ['startEchoTest', [null, 2000], [], -1, ['+@', '@, Param Invalid', '-@, ret: -1']],
   ['startEchoTest', [{}, '2000'], [], -1, ['+@', '@, Param Invalid', '-@, ret: -1']],
-  ['stopEchoTest', [], [['stopEchoTest', {}]], 0, ['+@', '-@, ret: 0'], 'II', { stopEchoTest: -9 }],
+  ['stopEchoTest', [], [['stopEchoTest', {}]], 0, ['+@', '-@, ret: 0'], { stopEchoTest: -9 }],
 ];
 
-function runCases(table) {
-  for (const [method, args, calls, answer, lines, levels, scripts = {}] of table) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    for (const [op, value] of Object.entries(scripts)) driver.script(op, value);
-    const got = observe(method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.deepEqual(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines, what);
-    assert.equal(got.levels.join(''), levels || 'I'.repeat(lines.length), what);
-  }
-}
+// Warnings and errors of the argument tests; every other line is info.
+const levelOf = (line) => (line.includes('param is not valid') ? 'W'
+  : line.startsWith('Param Invalid') ? 'E' : 'I');
 
 test('device controls: SDK calls, answers and log lines', () => {
-  runCases(cases);
+  assertLevels(cases, assertControlCases(host.dir, video, cases), levelOf);
 });
 
 test('the playback device test: an interval not tested, 0 when absent', () => {

@@ -5,7 +5,9 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { driver, observeCall, assertLines, createEngine, tempDir } = require('./helpers');
+const {
+  observeCall, assertControlCases, assertLevels, createEngine, tempDir,
+} = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -74,18 +76,8 @@ const cases = [
 ];
 
 test('mixing controls: SDK calls, answers and exit lines, blanks included', () => {
-  for (const [method, args, calls, answer, lines, scripts = {}] of cases) {
-    const what = `${method}(${JSON.stringify(args).slice(1, -1)})`;
-    for (const [op, value] of Object.entries(scripts)) driver.script(op, value);
-    const got = observe(method, args);
-    driver.clearScripts();
-    assert.equal(got.error, undefined, what);
-    assert.equal(got.answer, answer, what);
-    assert.deepEqual(got.journal, calls, what);
-    assertLines(method, got.lines, lines, what);
-    const warnings = got.levels.filter((l) => l === 'W').length;
-    assert.equal(warnings, lines.includes('@, Params Invalid') ? 1 : 0, what);
-  }
+  const observed = assertControlCases(host.dir, video, cases);
+  assertLevels(cases, observed, (line) => (line === '@, Params Invalid' ? 'W' : 'I'));
 });
 
 test('the mixing configuration: keys read in order, a missing one leaves the rest 0', () => {

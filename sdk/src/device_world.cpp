@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 
+#include "graveyard.h"
 #include "sound_file.h"
 
 namespace standin {
@@ -39,26 +39,6 @@ bool scriptedCall(const char* op, json args, int* answer) {
 }
 
 namespace {
-
-class DeviceCollection;
-
-// Released collections stay readable for a while, so that a second release
-// or a late read is counted instead of touching freed memory.
-class Graveyard {
- public:
-  void bury(DeviceCollection* collection);
-
- private:
-  static constexpr size_t kKept = 1024;
-  std::mutex m_mutex;
-  std::deque<DeviceCollection*> m_collections;
-};
-
-// Never destroyed: a collection may be released while the process exits.
-Graveyard& graveyard() {
-  static Graveyard* g = new Graveyard;
-  return *g;
-}
 
 // A snapshot of the devices of one kind, for either collection interface.
 class DeviceCollection final : public IAudioDeviceCollection, public IVideoDeviceCollection {
@@ -102,7 +82,7 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
       return;
     }
     g_released++;
-    graveyard().bury(this);
+    Graveyard<DeviceCollection, 1024>::instance().bury(this);
   }
 
  private:
@@ -110,18 +90,6 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
   std::vector<SimDevice> m_devices;
   std::atomic<bool> m_released{false};
 };
-
-void Graveyard::bury(DeviceCollection* collection) {
-  DeviceCollection* oldest = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_collections.push_back(collection);
-    if (m_collections.size() <= kKept) return;
-    oldest = m_collections.front();
-    m_collections.pop_front();
-  }
-  delete oldest;
-}
 
 // A list operation: null when scripted so.
 DeviceCollection* enumerate(const char* op, const char* iface, std::vector<SimDevice> devices) {

@@ -3,7 +3,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
+
+#include "graveyard.h"
 
 namespace standin {
 namespace {
@@ -12,26 +13,6 @@ std::atomic<int64_t> g_frames{0};
 std::atomic<int64_t> g_copies{0};
 std::atomic<int64_t> g_released{0};
 std::atomic<int64_t> g_overReleased{0};
-
-class StandInVideoFrame;
-
-// Released references stay readable for a while, so that a second release is
-// counted instead of touching freed memory.
-class Graveyard {
- public:
-  void bury(StandInVideoFrame* frame);
-
- private:
-  static constexpr size_t kKept = 1 << 14;
-  std::mutex m_mutex;
-  std::deque<StandInVideoFrame*> m_frames;
-};
-
-// Never destroyed: engine threads may still release frames while the process exits.
-Graveyard& graveyard() {
-  static Graveyard* g = new Graveyard;
-  return *g;
-}
 
 class StandInVideoFrame final : public tavrortc::IVideoFrame {
  public:
@@ -65,7 +46,7 @@ class StandInVideoFrame final : public tavrortc::IVideoFrame {
     }
     if (m_isCopy) g_released++;
     m_pixels.reset();
-    graveyard().bury(this);
+    Graveyard<StandInVideoFrame, 1 << 14>::instance().bury(this);
   }
 
  private:
@@ -80,19 +61,6 @@ class StandInVideoFrame final : public tavrortc::IVideoFrame {
   bool m_nullCopies;
   std::atomic<bool> m_released{false};
 };
-
-void Graveyard::bury(StandInVideoFrame* frame) {
-  StandInVideoFrame* old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_frames.push_back(frame);
-    if (m_frames.size() > kKept) {
-      old = m_frames.front();
-      m_frames.pop_front();
-    }
-  }
-  delete old;
-}
 
 }  // namespace
 
