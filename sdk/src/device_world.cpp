@@ -14,6 +14,7 @@ namespace standin {
 
 using tavrortc::IAudioDeviceCollection;
 using tavrortc::IVideoDeviceCollection;
+
 namespace {
 
 constexpr const char* kPlaybackTestKey = "devices.playback-test";
