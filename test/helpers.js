@@ -197,6 +197,14 @@ function assertControlCases(dir, target, cases, { journal = (j) => j } = {}) {
   });
 }
 
+// The levels of the lines each case of assertControlCases wrote: levelOf(line)
+// for every expected line.
+function assertLevels(cases, observed, levelOf) {
+  cases.forEach(([method, , , , lines], i) => {
+    require('assert').strictEqual(observed[i].levels.join(''), lines.map(levelOf).join(''), method);
+  });
+}
+
 // A live engine (host) and two engine objects without an SDK engine whose
 // lines go to the host's log: one never created, one destroyed before the
 // host was created.
@@ -292,6 +300,7 @@ module.exports = {
   observeCall,
   assertLines,
   assertControlCases,
+  assertLevels,
   engineWithoutEngines,
   assertRefusedWithoutEngine,
   checkCall,

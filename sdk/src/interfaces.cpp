@@ -18,5 +18,9 @@ IRangeAudioObserver::~IRangeAudioObserver() = default;
 IRangeAudio::~IRangeAudio() = default;
 ISpatialAudio::~ISpatialAudio() = default;
 IRTCRoom::~IRTCRoom() = default;
+IAudioDeviceCollection::~IAudioDeviceCollection() = default;
 IAudioDeviceManager::~IAudioDeviceManager() = default;
+IVideoDeviceCollection::~IVideoDeviceCollection() = default;
+IVideoDeviceManager::~IVideoDeviceManager() = default;
+IAudioMixingManager::~IAudioMixingManager() = default;
 }  // namespace tavrortc

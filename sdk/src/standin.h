@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -179,10 +180,18 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of screen capture sources, control and screen audio
 
   // ---- audio mixing
+  tavrortc::IAudioMixingManager* getAudioMixingManager() override;  // device_world.cpp
   // ---- end of audio mixing
 
   // ---- audio and video devices and device tests
-  tavrortc::IAudioDeviceManager* getAudioDeviceManager() override;
+  tavrortc::IAudioDeviceManager* getAudioDeviceManager() override;  // device_world.cpp
+  tavrortc::IVideoDeviceManager* getVideoDeviceManager() override;
+  int startEchoTest(tavrortc::EchoTestConfig config, int delay_time) override;
+  int stopEchoTest() override;
+  // The devices, device tests and mixing players of this engine
+  // (device_world.h); startDeviceWorld() makes them anew for every create.
+  class DeviceWorld* deviceWorld();
+  void startDeviceWorld();
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks
@@ -275,7 +284,6 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int m_captureVolume = 100;  // percent, of the main stream
   double m_micRms = 0;        // of the last 10 ms captured, 0 to 1
   std::atomic<bool> m_loggedIn{false};
-  tavrortc::IAudioDeviceManager* m_pAudioDeviceManager = nullptr;
   // ---- end of audio, network and messaging state
 
   // ---- video capture and screen state
@@ -283,6 +291,7 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // ---- end of video capture and screen state
 
   // ---- devices and mixing state
+  std::shared_ptr<DeviceWorld> m_pDeviceWorld;
   // ---- end of devices and mixing state
 
   // ---- recording, speech, transcoding and public stream state

@@ -1,8 +1,11 @@
 // The engine interface and the free functions that create and destroy it.
 #pragma once
 
+#include "IAudioDeviceManager.h"
+#include "IAudioMixingManager.h"
 #include "IRTCVideoEventHandler.h"
 #include "IStreamParams.h"
+#include "IVideoDeviceManager.h"
 #include "IVideoFrame.h"
 #include "rtc_defines.h"
 #include "rtc_room_defines.h"
@@ -124,11 +127,17 @@ class PELMORA_RTC_API IRTCVideo {
   // ---- end of screen capture sources, control and screen audio
 
   // ---- audio mixing
+  // Owned by the engine; null when mixing is unavailable.
+  virtual IAudioMixingManager* getAudioMixingManager() = 0;
   // ---- end of audio mixing
 
   // ---- audio and video devices and device tests
-  // Owned by the engine; null when there is none.
+  // Owned by the engine; null when the devices are unavailable.
   virtual IAudioDeviceManager* getAudioDeviceManager() = 0;
+  virtual IVideoDeviceManager* getVideoDeviceManager() = 0;
+  // Reports onEchoTestResult until stopEchoTest(); delay_time is in ms.
+  virtual int startEchoTest(EchoTestConfig config, int delay_time) = 0;
+  virtual int stopEchoTest() = 0;
   // ---- end of audio and video devices and device tests
 
   // ---- video effects, background and watermarks

@@ -30,17 +30,38 @@ enum VideoRotation : int32_t {
   kVideoRotation180 = 180,
   kVideoRotation270 = 270
 };
-enum AudioMixingState : int32_t { kAudioMixingStatePreloaded = 0, kAudioMixingStatePlaying = 1 };
-enum AudioMixingError : int32_t { kAudioMixingErrorOk = 0 };
+enum AudioMixingState : int32_t {
+  kAudioMixingStatePreloaded = 0,
+  kAudioMixingStatePlaying = 1,
+  kAudioMixingStatePaused = 2,
+  kAudioMixingStateStopped = 3,
+  kAudioMixingStateFailed = 4,
+  kAudioMixingStateFinished = 5,
+};
+enum AudioMixingError : int32_t {
+  kAudioMixingErrorOk = 0,
+  kAudioMixingErrorCanNotOpen = 1,  // missing or unreadable file
+};
 enum AudioPlaybackDevice : int32_t { kAudioPlaybackDeviceHeadset = 1 };
 enum AudioRoute : int32_t { kAudioRouteDefault = -1 };
 enum NetworkType : int32_t { kNetworkTypeUnknown = -1, kNetworkTypeDisconnected = 0 };
 enum PerformanceAlarmMode : int32_t { kPerformanceAlarmModeNormal = 0 };
 enum PerformanceAlarmReason : int32_t { kPerformanceAlarmReasonBandwidthFallbacked = 0 };
 enum MediaDeviceType : int32_t { kMediaDeviceTypeAudioUnknown = -1 };
-enum RTCAudioDeviceType : int32_t { kRTCAudioDeviceTypeUnknown = -1 };
-enum RTCVideoDeviceType : int32_t { kRTCVideoDeviceTypeUnknown = -1 };
-enum MediaDeviceState : int32_t { kMediaDeviceStateStarted = 1 };
+enum RTCAudioDeviceType : int32_t {
+  kRTCAudioDeviceTypeUnknown = -1,
+  kRTCAudioDeviceTypePlayback = 0,
+  kRTCAudioDeviceTypeCapture = 1,
+};
+enum RTCVideoDeviceType : int32_t {
+  kRTCVideoDeviceTypeUnknown = -1,
+  kRTCVideoDeviceTypeCapture = 0,
+};
+enum MediaDeviceState : int32_t {
+  kMediaDeviceStateStarted = 1,
+  kMediaDeviceStateAdded = 10,
+  kMediaDeviceStateRemoved = 11,
+};
 enum MediaDeviceError : int32_t { kMediaDeviceErrorOK = 0 };
 enum MediaDeviceWarning : int32_t { kMediaDeviceWarningOK = 0 };
 enum RecordingState : int32_t {
@@ -71,7 +92,7 @@ enum NetworkDetectionStopReason : int32_t { kNetworkDetectionStopReasonUser = 0 
 enum MuteState : int32_t { kMuteStateOff = 0, kMuteStateOn = 1 };
 enum FirstFrameSendState : int32_t { kFirstFrameSendStateSending = 0 };
 enum FirstFramePlayState : int32_t { kFirstFramePlayStatePlaying = 0 };
-enum EchoTestResult : int32_t { kEchoTestSuccess = 0 };
+enum EchoTestResult : int32_t { kEchoTestSuccess = 0, kEchoTestStarted = 1 };
 enum StreamMixingEvent : int32_t {
   kStreamMixingEventBase = 0,
   kStreamMixingEventStart = 1,
