@@ -76,17 +76,8 @@ test('exports, class names and method lists', () => {
   const methodOrder = driver.raw.methodOrder();
   assert.equal(methodOrder.video.length, 126);
   assert.equal(methodOrder.room.length, 36);
-  // Every method of the list is built, but for those of controls still to come.
-  const pending = new Set(methodOrder.video.slice(12, 93));
-  for (const n of ['setCaptureVolume', 'enableAudioPropertiesReport', 'setLocalVoicePitch',
-    'enableVocalInstrumentBalance']) pending.delete(n);
-  // Video capture and encoders, screen sources and capture, video effects.
-  for (const n of methodOrder.video.slice(12, 35).concat(methodOrder.video.slice(81, 93))) {
-    pending.delete(n);
-  }
-  const built = methodOrder.video.filter((n) => !pending.has(n));
   const classes = [
-    [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, built],
+    [sdk.pmRTCVideo, 'TavroRTCVideo', methodOrder.video, methodOrder.video],
     [sdk.pmRTCRoom, 'TavroRTCRoom', methodOrder.room, methodOrder.room],
   ];
   for (const [cls, name, order, required] of classes) {

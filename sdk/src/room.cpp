@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
 
 #include "standin.h"
 
@@ -574,18 +575,22 @@ std::vector<std::pair<std::string, std::string>> presentRemoteUsers(StandInVideo
 int roomFire(const std::string& roomId, const Task& task, int threads, int repeat) {
   std::vector<StandInRoom*> rooms =
       holdRooms([&roomId](StandInRoom* room) { return room->id() == roomId && room->live(); });
+  // A room closed meanwhile takes no call: only rooms called count.
+  std::unique_ptr<std::atomic<bool>[]> called(new std::atomic<bool>[rooms.size()]);
   std::vector<std::thread> pool;
-  for (StandInRoom* room : rooms) {
+  for (size_t k = 0; k < rooms.size(); ++k) {
+    called[k] = false;
     for (int i = 0; i < (threads < 1 ? 1 : threads); ++i) {
-      pool.emplace_back([&task, room, repeat] {
-        for (int r = 0; r < repeat && room->call(task); ++r) {
-        }
+      pool.emplace_back([&task, &called, room = rooms[k], k, repeat] {
+        for (int r = 0; r < repeat && room->call(task); ++r) called[k] = true;
       });
     }
   }
   for (auto& t : pool) t.join();
   letGo(rooms);
-  return static_cast<int>(rooms.size());
+  int reached = 0;
+  for (size_t k = 0; k < rooms.size(); ++k) reached += called[k] ? 1 : 0;
+  return reached;
 }
 
 }  // namespace standin

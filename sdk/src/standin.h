@@ -313,7 +313,7 @@ PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
 PELMORA_RTC_API std::vector<std::pair<std::string, std::string>> presentRemoteUsers(
     StandInVideo* engine);
 // Runs task with the listeners of every live room named roomId, on `threads`
-// fresh threads, `repeat` times each; answers the number of such rooms.
+// fresh threads, `repeat` times each; answers the number of rooms it called.
 PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int threads, int repeat);
 
 // Runs task on `threads` fresh stand-in threads, `repeat` times each, and
