@@ -84,12 +84,13 @@ class StandInRoom final : public IRTCRoom {
     return !m_closed;
   }
 
-  // Runs fn with the room's listeners unless the gate is closed.
+  // Runs fn with the room's listeners; false, without running it, when the
+  // gate is closed or no handler is set yet.
   bool call(const Task& fn) {
     Listeners l;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_closed) return false;
+      if (m_closed || m_handler == nullptr) return false;
       l.room = m_handler;
       l.range = m_rangeObserver;
       ++m_calls;
