@@ -574,14 +574,6 @@ export declare class pmRTCVideo {
   createRTCVideo(appId: string, logDir: string, callback: (event: VideoEvent) => void, params: string): number;
   destroyRTCVideo(): number;
   setBusinessId(businessId: string): number;
-  setPublishFallbackOption(option: number): number;
-  setSubscribeFallbackOption(option: number): number;
-  setRemoteUserPriority(roomId: string, userId: string, priority: number): number;
-  startNetworkDetection(uplink: boolean, uplinkBitrate: number, downlink: boolean, downlinkBitrate: number): number;
-  stopNetworkDetection(): number;
-  feedback(options: number[], text: string): number;
-  setRuntimeParameters(json: string): number;
-  setEncryptInfo(type: number, key: string): number;
   setPlaybackVolume(volume: number): number;
   muteAudioPlayback(mute: number): number;
   startAudioCapture(): number;
@@ -590,10 +582,6 @@ export declare class pmRTCVideo {
   setVoiceChangerType(type: number): number;
   setVoiceReverbType(type: number): number;
   setRemoteAudioPlaybackVolume(roomId: string, userId: string, volume: number): number;
-  setCaptureVolume(index: number, volume: number): number;
-  enableAudioPropertiesReport(interval: number, enableSpectrum: boolean, enableVad: boolean): number;
-  setLocalVoicePitch(pitch: number): number;
-  enableVocalInstrumentBalance(enable: boolean): number;
   startVideoCapture(): number;
   stopVideoCapture(): number;
   setVideoEncoderConfig(configs: VideoEncoderConfig[]): number;
@@ -617,6 +605,7 @@ export declare class pmRTCVideo {
   getScreenCaptureSourceList(): ScreenCaptureSourceInfo[];
   getThumbnail(type: number, sourceId: number, maxWidth: number, maxHeight: number): Picture | Record<string, never>;
   getWindowAppIcon(sourceId: number, maxWidth: number, maxHeight: number): Picture | Record<string, never>;
+  setCaptureVolume(index: number, volume: number): number;
   startAudioMixing(mixId: number, filePath: string, config: AudioMixingConfig): number;
   stopAudioMixing(mixId: number): number;
   pauseAudioMixing(mixId: number): number;
@@ -657,8 +646,11 @@ export declare class pmRTCVideo {
   getAudioCaptureDeviceMute(): boolean;
   startAudioPlaybackDeviceTest(filePath: string, interval: number): number;
   stopAudioPlaybackDeviceTest(): number;
+  enableAudioPropertiesReport(interval: number, enableSpectrum: boolean, enableVad: boolean): number;
+  setLocalVoicePitch(pitch: number): number;
   followSystemCaptureDevice(follow: boolean): number;
   followSystemPlaybackDevice(follow: boolean): number;
+  enableVocalInstrumentBalance(enable: boolean): number;
   disableBackground(): number;
   setBackgroundSticker(modelPath: string, source: BackgroundStickerSource): number;
   setVideoWatermark(streamIndex: number, imagePath: string, config: WatermarkConfig): number;
@@ -671,6 +663,13 @@ export declare class pmRTCVideo {
   updateNode(nodePath: string, nodeKey: string, value: number): number;
   setColorFilter(resource: string): number;
   setColorFilterIntensity(intensity: number): number;
+  setPublishFallbackOption(option: number): number;
+  setSubscribeFallbackOption(option: number): number;
+  setRemoteUserPriority(roomId: string, userId: string, priority: number): number;
+  startNetworkDetection(uplink: boolean, uplinkBitrate: number, downlink: boolean, downlinkBitrate: number): number;
+  stopNetworkDetection(): number;
+  feedback(options: number[], text: string): number;
+  setRuntimeParameters(json: string): number;
   startFileRecording(streamIndex: number, config: RecordingConfig, recordingType: number): number;
   stopFileRecording(streamIndex: number): number;
   startASR(config: ASRConfig): number;
@@ -684,6 +683,7 @@ export declare class pmRTCVideo {
   sendServerMessage(message: string): number;
   sendServerBinaryMessage(length: number, message: TypedArray): number;
   getPeerOnlineStatus(peerUserId: string): number;
+  setEncryptInfo(type: number, key: string): number;
   startLiveTranscoding(taskId: string, param: LiveTranscodingParam): number;
   stopLiveTranscoding(taskId: string): number;
   updateLiveTranscoding(taskId: string, param: LiveTranscodingParam): number;

@@ -292,15 +292,18 @@ function render(order) {
   union('VideoEvent', table.videoEvents);
   union('RoomEvent', table.roomEvents);
   ts.push("export type VideoEventType = VideoEvent['Type'];", "export type RoomEventType = RoomEvent['Type'];", '');
-  const methods = (groups) => {
-    const rows = groups.flatMap((g) => g.names.map((n) => [n, g.methods[n]]));
-    for (const [n, row] of rows) ts.push(`  ${n}(${tsParams(row.args, problems)}): ${row.returns};`);
+  // Declared in the class's order.
+  const methods = (groups, names) => {
+    const rows = new Map(groups.flatMap((g) => g.names.map((n) => [n, g.methods[n]])));
+    for (const n of names.filter((m) => rows.has(m))) {
+      ts.push(`  ${n}(${tsParams(rows.get(n).args, problems)}): ${rows.get(n).returns};`);
+    }
   };
   ts.push('export declare class pmRTCVideo {', '  constructor();');
-  methods(video);
+  methods(video, order.video);
   ts.push('}', '');
   ts.push('export declare class pmRTCRoom {', '  constructor(roomId: string, callback: (event: RoomEvent) => void);');
-  methods(room);
+  methods(room, order.room);
   ts.push('}', '');
   for (const [name, row] of Object.entries(table.freeFunctions)) {
     ts.push(`export declare function ${name}(${tsParams(row.args, problems)}): ${row.returns};`);

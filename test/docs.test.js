@@ -1,0 +1,68 @@
+'use strict';
+// docs/API.md and index.d.ts: generated from the table and current, naming every
+// method of both order lists and every event Type the sources deliver; the
+// declarations compile against a small application and declare every method.
+const { test } = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const ts = require('typescript');
+
+const { render, methodOrder, eventTypes, outputs } = require('../scripts/gen-api.js');
+
+const root = path.join(__dirname, '..');
+const order = methodOrder();
+const api = fs.readFileSync(outputs.md, 'utf8');
+
+test('API.md and index.d.ts are what the generator writes, with no problem found', () => {
+  const { md, dts, problems } = render(order);
+  assert.deepStrictEqual(problems, []);
+  assert.ok(md === api, 'docs/API.md is out of date: npm run docs');
+  assert.ok(dts === fs.readFileSync(outputs.dts, 'utf8'), 'index.d.ts is out of date: npm run docs');
+});
+
+test('API.md describes every method of both order lists and every event Type', () => {
+  assert.equal(order.video.length, 126);
+  assert.equal(order.room.length, 36);
+  for (const [cls, names] of [['pmRTCVideo', order.video], ['pmRTCRoom', order.room]]) {
+    for (const n of names) assert.ok(api.includes(`<a id="${cls}-${n.toLowerCase()}"></a>\n#### \`${n}(`), `${cls}.${n}`);
+  }
+  const types = eventTypes();
+  // Frames, a Type of its own and the capital O are among them.
+  for (const t of ['onLocalVideoFrame', 'onASRError', 'OnRecordAudioFrame', 'onRangeAudioInfo']) {
+    assert.ok(types.has(t), t);
+  }
+  assert.ok(!types.has('onRecordAudioFrame'));
+  for (const t of types) assert.ok(api.includes(`<a id="event-${t.toLowerCase()}"></a>\`${t}\``), t);
+  for (const n of Object.keys(require('../index.js'))) {
+    assert.ok(api.includes(n.startsWith('pmRTC') ? `\n## ${n}\n` : `| \`${n}(`), n);
+  }
+});
+
+test('index.d.ts compiles with an application and declares every method in order', () => {
+  const usage = path.join(__dirname, 'types', 'usage.ts');
+  const program = ts.createProgram([usage], {
+    strict: true,
+    noEmit: true,
+    target: ts.ScriptTarget.ES2020,
+    module: ts.ModuleKind.CommonJS,
+    types: [],
+  });
+  const diagnostics = ts.getPreEmitDiagnostics(program).map((d) => ts.flattenDiagnosticMessageText(d.messageText, '\n'));
+  assert.deepStrictEqual(diagnostics, []);
+
+  const file = program.getSourceFile(outputs.dts);
+  const declared = {};
+  const functions = [];
+  ts.forEachChild(file, (node) => {
+    if (ts.isClassDeclaration(node)) {
+      declared[node.name.text] = node.members.filter(ts.isMethodDeclaration).map((m) => m.name.text);
+    } else if (ts.isFunctionDeclaration(node)) {
+      functions.push(node.name.text);
+    }
+  });
+  assert.deepStrictEqual(declared.pmRTCVideo, order.video);
+  assert.deepStrictEqual(declared.pmRTCRoom, order.room);
+  assert.deepStrictEqual(['pmRTCVideo', 'pmRTCRoom', ...functions], Object.keys(require('../index.js')));
+  assert.equal(JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).types, 'index.d.ts');
+});
