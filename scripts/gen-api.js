@@ -45,6 +45,57 @@ function eventTypes(projDir = path.join(root, 'proj')) {
   return types;
 }
 
+// The argument kinds of every method built on the method shape, from its row:
+// {pmRTCVideo: {name: [kind, ...]}, pmRTCRoom: {...}}.
+function rowKinds(projDir = path.join(root, 'proj')) {
+  const out = { pmRTCVideo: {}, pmRTCRoom: {} };
+  const split = (list) => {
+    const kinds = [];
+    let depth = 0;
+    let cur = '';
+    for (const ch of list) {
+      if (ch === ',' && depth === 0) {
+        kinds.push(cur.trim());
+        cur = '';
+        continue;
+      }
+      if (ch === '<') depth++;
+      if (ch === '>') depth--;
+      cur += ch;
+    }
+    if (cur.trim()) kinds.push(cur.trim());
+    return kinds.map((k) => k.replace(/^methodarg::/, ''));
+  };
+  for (const file of sourceFiles(projDir)) {
+    const src = fs.readFileSync(file, 'utf8');
+    const heads = [
+      ...[...src.matchAll(/ENGINE_METHOD\((\w+)\)\s*\{/g)].map((m) => ['pmRTCVideo', m]),
+      ...[...src.matchAll(/TavroRTCVideo::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/g)].map((m) => ['pmRTCVideo', m]),
+      ...[...src.matchAll(/TavroRTCRoom::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/g)].map((m) => ['pmRTCRoom', m]),
+    ];
+    for (const [cls, m] of heads) {
+      const body = src.slice(m.index + m[0].length);
+      const shape = /^\s*return\s+(?:control|controlOn|shaped|shapedOn)<((?:[^<>]|<[^<>]*>)*)>\(/.exec(body);
+      if (shape) out[cls][m[1]] = split(shape[1]);
+    }
+  }
+  return out;
+}
+
+// What a row's kind says of the documented type: a test on its argument, or
+// null for a kind of the method's own.
+function kindMatches(kind, type) {
+  const untested = /^Untested<(.*)>$/.exec(kind);
+  if (untested) return kindMatches(untested[1], type);
+  if (kind === 'Text') return type === 'string';
+  if (['Int32', 'Uint32', 'Int64', 'Number', 'Float'].includes(kind)) return type === 'number';
+  if (kind === 'Bool') return type === 'boolean';
+  if (kind === 'Bytes') return type === 'TypedArray';
+  if (kind === 'Array') return type.endsWith('[]');
+  if (kind === 'Object' || /^Record<.*>$/.test(kind)) return Boolean(table.shapes[type]);
+  return null;
+}
+
 // Payload conversions: the TypeScript type and the words of the reference.
 const payloadKinds = {
   s32: ['number', 'signed number'],
@@ -223,7 +274,7 @@ const intro = `# pelmora_meeting_sdk API reference
 Engine events reach the callback given to \`createRTCVideo\`, room events the callback given to the room's constructor, as one argument: \`{Type, Object}\`, \`Type\` the event's name and \`Object\` the payload with the keys listed below, in that order. \`onLogout\` and \`onASRSuccess\` carry no \`Object\`; every room event carries one.
 
 - Events are delivered on the main thread, one at a time between JavaScript calls, in the order the SDK reported them; the queue has no limit, so a slow callback makes frames pile up.
-- A callback's result is ignored. An exception it throws is reported by Node as an uncaught exception; later events still arrive.
+- A callback's result is ignored. An exception it throws is an uncaught exception: Node ends the process unless an \`uncaughtException\` handler is set; with one, later events still arrive.
 - Events keep the process alive: once an engine has been created (or a room with a callback), the process does not end by itself. End it with \`process.exit()\` when the work is done.
 - Numbers: signed and unsigned are 32-bit values (an unsigned value with the top bit set arrives as 2^31 or more); 64-bit values arrive as the nearest double; a null text from the SDK arrives as "". Binary messages arrive as strings up to their first zero byte; SEI messages keep every byte.
 - Events reported while \`destroyRTCVideo\` runs, or queued before a room's \`destroy\`, are still delivered after it has returned.
@@ -331,4 +382,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { render, methodOrder, eventTypes, outputs };
+module.exports = { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs };

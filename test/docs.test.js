@@ -8,7 +8,8 @@ const fs = require('fs');
 const path = require('path');
 const ts = require('typescript');
 
-const { render, methodOrder, eventTypes, outputs } = require('../scripts/gen-api.js');
+const { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs } = require('../scripts/gen-api.js');
+const table = require('../docs/api-table.js');
 
 const root = path.join(__dirname, '..');
 const order = methodOrder();
@@ -36,6 +37,25 @@ test('API.md describes every method of both order lists and every event Type', (
   for (const t of types) assert.ok(api.includes(`<a id="event-${t.toLowerCase()}"></a>\`${t}\``), t);
   for (const n of Object.keys(require('../index.js'))) {
     assert.ok(api.includes(n.startsWith('pmRTC') ? `\n## ${n}\n` : `| \`${n}(`), n);
+  }
+});
+
+test('the argument kinds of every method row agree with the documented arguments', () => {
+  const documented = {
+    pmRTCVideo: Object.assign({}, ...table.videoGroups.map((g) => g.methods)),
+    pmRTCRoom: Object.assign({}, ...table.roomGroups.map((g) => g.methods)),
+  };
+  const kinds = rowKinds();
+  // Every room method and most built controls stand on the method shape.
+  assert.ok(Object.keys(kinds.pmRTCRoom).length >= 30);
+  assert.ok(Object.keys(kinds.pmRTCVideo).length >= 25);
+  for (const cls of Object.keys(kinds)) {
+    for (const [name, row] of Object.entries(kinds[cls])) {
+      const args = documented[cls][name].args.map((a) => a[1]);
+      assert.equal(row.length, args.length, `${cls}.${name}: ${row} against ${args}`);
+      // Kinds of a method's own (lists, destinations) are not compared.
+      row.forEach((k, i) => assert.notEqual(kindMatches(k, args[i]), false, `${cls}.${name} argument ${i}: ${k} against ${args[i]}`));
+    }
   }
 });
 
