@@ -74,8 +74,16 @@ function rowKinds(projDir = path.join(root, 'proj')) {
       ...[...src.matchAll(/TavroRTCRoom::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/g)].map((m) => ['pmRTCRoom', m]),
     ];
     for (const [cls, m] of heads) {
-      const body = src.slice(m.index + m[0].length);
-      const shape = /^\s*return\s+(?:control|controlOn|shaped|shapedOn)<((?:[^<>]|<[^<>]*>)*)>\(/.exec(body);
+      // The body up to its closing brace.
+      let depth = 1;
+      let end = m.index + m[0].length;
+      while (end < src.length && depth > 0) {
+        if (src[end] === '{') depth++;
+        if (src[end] === '}') depth--;
+        end++;
+      }
+      const body = src.slice(m.index + m[0].length, end);
+      const shape = /\b(?:control|controlOn|shaped|shapedOn)<((?:[^<>]|<[^<>]*>)*)>\(/.exec(body);
       if (shape) out[cls][m[1]] = split(shape[1]);
     }
   }
