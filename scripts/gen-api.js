@@ -161,6 +161,16 @@ function mdPayloadType(type) {
   return payloadKinds[type] ? payloadKinds[type][1] : type;
 }
 
+// An argument with the keys of an object (or of the objects of an array) below it.
+function mdArgLines([name, type, note], indent) {
+  const element = type.endsWith('[]') ? type.slice(0, -2) : type;
+  const shape = table.shapes[element];
+  const word = shape ? (element === type ? 'object' : 'array of objects') : mdArgType(type);
+  const lines = [`${indent}- \`${name}\`: ${word}${note ? ` (${note})` : ''}${shape ? ', keys read in this order:' : ''}`];
+  if (shape) for (const key of shape) lines.push(...mdArgLines(key, `${indent}  `));
+  return lines;
+}
+
 const signature = (name, args) => `${name}(${args.map((a) => a[0]).join(', ')})`;
 
 function tsParams(args, problems) {
@@ -206,11 +216,11 @@ function mdMethod(cls, name, row, known, problems) {
     lines.push('- Arguments: none.');
   } else {
     lines.push('- Arguments:');
-    for (const [arg, type, note] of row.args) {
-      lines.push(`  - \`${arg}\`: ${mdArgType(type)}${note ? ` (${note})` : ''}`);
-    }
+    for (const a of row.args) lines.push(...mdArgLines(a, '  '));
   }
-  lines.push(`- Answer: ${row.answer}.`);
+  const answerShapes = (row.returns.match(/\w+/g) || []).filter((w) => table.shapes[w]);
+  const keys = answerShapes.map((w) => `: ${table.shapes[w].map((k) => mdKey(k[0])).join(', ')} ([${w}](#shape-${w.toLowerCase()}))`);
+  lines.push(`- Answer: ${row.answer}${keys.join('')}.`);
   if (row.refusal !== 'none') lines.push(`- Refused: ${row.refusal}.`);
   checkEvents(row.events, known, `${cls}.${name}`, problems);
   if (row.events && row.events.length) {
