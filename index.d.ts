@@ -64,6 +64,14 @@ export interface VideoEncoderConfig {
   encoderPreference: number;
 }
 
+export interface SingleVideoEncoderConfig {
+  encoderPreference: number;
+  frameRate: number;
+  height: number;
+  maxBitrate: number;
+  width: number;
+}
+
 export interface VideoCaptureConfig {
   capturePreference: number;
   frameRate: number;
@@ -541,7 +549,7 @@ export type RoomEvent =
   | { Type: 'onStreamStateChanged'; Object: { room_id: string; uid: string; state: number; extra_info: string } }
   | { Type: 'onUserJoined'; Object: { user_info: UserInfoPayload; elapsed: number } }
   | { Type: 'onUserLeave'; Object: { uid: string; reason: number } }
-  | { Type: 'onTokenWillExpire'; Object: {} }
+  | { Type: 'onTokenWillExpire'; Object: Record<string, never> }
   | { Type: 'onAVSyncStateChange'; Object: { state: number } }
   | { Type: 'onUserPublishStream'; Object: { uid: string; type: number } }
   | { Type: 'onUserUnpublishStream'; Object: { uid: string; type: number; reason: number } }
@@ -588,8 +596,8 @@ export declare class pmRTCVideo {
   switchCamera(camera: number): number;
   setLocalVideoMirrorType(type: number): number;
   sendSEIMessage(streamIndex: number, message: TypedArray, repeatCount: number): number;
-  setScreenVideoEncoderConfig(config: VideoEncoderConfig): number;
-  setMaxVideoEncoderConfig(config: VideoEncoderConfig): number;
+  setScreenVideoEncoderConfig(config: SingleVideoEncoderConfig): number;
+  setMaxVideoEncoderConfig(config: SingleVideoEncoderConfig): number;
   setVideoCaptureConfig(config: VideoCaptureConfig): number;
   enableSimulcastMode(enable: boolean): number;
   setScreenAudioStreamIndex(streamIndex: number): number;

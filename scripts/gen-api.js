@@ -252,8 +252,12 @@ function mdEvents(title, groups) {
   const out = [`### ${title}`, ''];
   for (const g of groups) {
     out.push(`#### ${g.title}`, '', g.about, '', '| `Type` | `Object` keys, in order |', '|---|---|');
+    let first = null;
     for (const [type, keys, note] of g.events) {
-      const payload = keys === null ? 'none: the event has no `Object` key' : keys.length === 0 ? '{} (an empty object)' : keys.map(mdPayloadKey).join(', ');
+      // Events sharing one payload list it once.
+      const same = first && first[1] === keys;
+      if (!same) first = [type, keys];
+      const payload = keys === null ? 'none: the event has no `Object` key' : keys.length === 0 ? '{} (an empty object)' : same ? `as \`${first[0]}\`` : keys.map(mdPayloadKey).join(', ');
       out.push(`| <a id="event-${type.toLowerCase()}"></a>\`${type}\` | ${payload}${note ? `. ${note[0].toUpperCase()}${note.slice(1)}` : ''} |`);
     }
     out.push('');
@@ -351,8 +355,8 @@ function render(order) {
     ts.push(`export type ${name} =`);
     for (const g of groups) {
       for (const [type, keys] of g.events) {
-        const obj = keys === null ? '' : `; Object: { ${keys.map(([k, t]) => `${keyName(k)}: ${tsType(t, problems)}`).join('; ')} }`;
-        ts.push(`  | { Type: '${type}'${obj.replace('{  }', '{}')} }`);
+        const payload = keys && keys.length ? `{ ${keys.map(([k, t]) => `${keyName(k)}: ${tsType(t, problems)}`).join('; ')} }` : 'Record<string, never>';
+        ts.push(`  | { Type: '${type}'${keys === null ? '' : `; Object: ${payload}`} }`);
       }
     }
     ts[ts.length - 1] += ';';

@@ -2,7 +2,7 @@
 // docs/API.md and index.d.ts: generated from the table and current, naming every
 // method of both order lists and every event Type the sources deliver; the
 // declarations compile against a small application and declare every method.
-const { test } = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
@@ -12,6 +12,7 @@ const { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs } = requ
 const table = require('../docs/api-table.js');
 
 const root = path.join(__dirname, '..');
+after(() => setTimeout(() => process.exit(0), 100));
 const order = methodOrder();
 const api = fs.readFileSync(outputs.md, 'utf8');
 
@@ -88,4 +89,75 @@ test('index.d.ts compiles with an application and declares every method in order
   assert.deepStrictEqual(declared.pmRTCRoom, order.room);
   assert.deepStrictEqual(['pmRTCVideo', 'pmRTCRoom', ...functions], Object.keys(require('../index.js')));
   assert.equal(JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).types, 'index.d.ts');
+});
+
+// How to make the stand-in report each documented event: [operation, arguments].
+const frame = { width: 16, height: 2 };
+const firings = {
+  onASRSuccess: ['asr.onSuccess', []],
+  onMessage: ['asr.onMessage', ['text']],
+  onASRError: ['asr.onError', [1, 'bad']],
+  OnRecordAudioFrame: ['onRecordAudioFrame', [{}]],
+  OnPlaybackAudioFrame: ['onPlaybackAudioFrame', [{}]],
+  OnMixedAudioFrame: ['onMixedAudioFrame', [{}]],
+  onRemoteUserAudioFrame: ['onRemoteUserAudioFrame', [{ room_id: 'r', user_id: 'u' }, {}]],
+  onRecordScreenAudioFrame: ['onRecordScreenAudioFrame', [{}]],
+  onLocalVideoFrame: ['onLocalVideoFrame', [frame]],
+  onLocalScreenFrame: ['onLocalScreenFrame', [frame]],
+  onRemoteVideoFrame: ['onRemoteVideoFrame', ['r', 'u', frame]],
+  onRemoteScreenFrame: ['onRemoteScreenFrame', ['r', 'u', frame]],
+  onStreamMixingVideoFrame: ['onStreamMixingVideoFrame', ['task', frame]],
+  onPublicStreamVideoFrame: ['publicStreamFrame', ['ps1', frame]],
+  onLocalAudioPropertiesReport: ['onLocalAudioPropertiesReport', [[{}], 1]],
+  onRemoteAudioPropertiesReport: ['onRemoteAudioPropertiesReport', [[{}], 1, 0]],
+  onNetworkQuality: ['onNetworkQuality', [{}, [{}], 1]],
+  onForwardStreamStateChanged: ['onForwardStreamStateChanged', [[{}], 1]],
+  onForwardStreamEvent: ['onForwardStreamEvent', [[{}], 1]],
+  onRangeAudioInfo: ['onRangeAudioInfo', [[{}], 1]],
+};
+
+// A value against a documented type; the problems found.
+function mismatches(value, type, where) {
+  if (type.endsWith('[]')) {
+    if (!Array.isArray(value)) return [`${where} is not an array`];
+    return value.length ? mismatches(value[0], type.slice(0, -2), `${where}[0]`) : [];
+  }
+  const shape = table.shapes[type];
+  if (shape) return keysMismatch(value, shape, where);
+  if (type === 'Buffer') return Buffer.isBuffer(value) ? [] : [`${where} is not a Buffer`];
+  const js = { str: 'string', bytes: 'string', bool: 'boolean' }[type] || 'number';
+  return typeof value === js ? [] : [`${where} is ${typeof value}, not ${js}`];
+}
+function keysMismatch(obj, keys, where) {
+  if (typeof obj !== 'object' || obj === null) return [`${where} is not an object`];
+  const got = Object.keys(obj).join(', ');
+  const want = keys.map((k) => k[0]).join(', ');
+  if (got !== want) return [`${where} has keys ${got}, documented ${want}`];
+  return keys.flatMap(([k, t]) => mismatches(obj[k], t, `${where}.${k}`));
+}
+
+test('every documented event arrives with the documented keys, in order, of the documented types', async () => {
+  const h = require('./helpers');
+  const host = h.createEngine();
+  assert.equal(host.video.setPublicStreamVideoSink('ps1'), 0);
+  const roomEvents = new h.EventQueue();
+  const room = new h.sdk.pmRTCRoom('docs', roomEvents.callback);
+  assert.equal(room.registerRangeAudioObserver(), 0);
+  const problems = [];
+  for (const [groups, queue, fire] of [
+    [table.videoEvents, host.events, (op, args) => h.driver.fire(op, args)],
+    [table.roomEvents, roomEvents, (op, args) => h.driver.raw.fireRoom('docs', op, args, {})],
+  ]) {
+    for (const [type, keys] of groups.flatMap((g) => g.events)) {
+      const [op, args] = firings[type] || [type, []];
+      assert.ok(fire(op, args), op);
+      const event = await queue.next(type);
+      if (keys === null) {
+        if ('Object' in event) problems.push(`${type} carries an Object`);
+      } else {
+        problems.push(...keysMismatch(event.Object, keys, type));
+      }
+    }
+  }
+  assert.deepStrictEqual(problems, []);
 });
