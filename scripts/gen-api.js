@@ -289,7 +289,7 @@ const intro = `# pelmora_meeting_sdk API reference
 - Keys of object arguments are read without tests, in the order the shapes give. A key that is missing or cannot be converted counts as 0, false or "" and leaves a JavaScript exception pending; while it is pending every later key of the same call reads the same way. The method still calls the SDK with what it read, and then throws that exception instead of answering: **a failed key read throws after the SDK has been called**.
 - Arrays read from JavaScript (encoder profiles, window ids, effect nodes, feedback options, forwarding destinations, layout regions) are refused above 10000 elements with the method's refusal answer.
 - Answers are numbers unless a method says otherwise: 0, or the SDK's own int result where a method says so. Room sends answer the 64-bit message id as a number (except \`sendUserMessage\`, which answers 0); \`login\` and the four sends outside rooms answer the low 32 bits of the SDK's result as a signed number. Queries answer strings, numbers, booleans, arrays or objects, with an empty value when refused.
-- Every call writes lines to the log file at every level (error to verbose; nothing filters them). Tokens, the encryption key, the speech recognition secrets and forwarding destinations never appear in it.
+- Every method and event writes lines to the engine's log file, and lines of every level are written (error to verbose: nothing in the module lowers the level). Tokens, the encryption key, the speech recognition secrets and forwarding destinations never appear in it.
 
 ## Events
 
