@@ -69,9 +69,10 @@ function rowKinds(projDir = path.join(root, 'proj')) {
   for (const file of sourceFiles(projDir)) {
     const src = fs.readFileSync(file, 'utf8');
     const heads = [
-      ...[...src.matchAll(/ENGINE_METHOD\((\w+)\)\s*\{/g)].map((m) => ['pmRTCVideo', m]),
-      ...[...src.matchAll(/TavroRTCVideo::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/g)].map((m) => ['pmRTCVideo', m]),
-      ...[...src.matchAll(/TavroRTCRoom::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/g)].map((m) => ['pmRTCRoom', m]),
+      ...[...src.matchAll(/^ENGINE_METHOD\((\w+)\)\s*\{/gm)].map((m) => ['pmRTCVideo', m]),
+      ...[...src.matchAll(/^ROOM_METHOD\((\w+)\)\s*\{/gm)].map((m) => ['pmRTCRoom', m]),
+      ...[...src.matchAll(/^Napi::Value TavroRTCVideo::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/gm)].map((m) => ['pmRTCVideo', m]),
+      ...[...src.matchAll(/^Napi::Value TavroRTCRoom::(\w+)\(const Napi::CallbackInfo& info\)\s*\{/gm)].map((m) => ['pmRTCRoom', m]),
     ];
     for (const [cls, m] of heads) {
       // The body up to its closing brace.
