@@ -159,5 +159,7 @@ test('every documented event arrives with the documented keys, in order, of the 
       }
     }
   }
+  assert.equal(room.destroy(), 0);
+  assert.equal(host.video.destroyRTCVideo(), 0);
   assert.deepStrictEqual(problems, []);
 });
