@@ -91,6 +91,40 @@ test('index.d.ts compiles with an application and declares every method in order
   assert.equal(JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).types, 'index.d.ts');
 });
 
+// The documented refusal as a value: -1, [], {}, "", 0 or false.
+function refusalValue(text) {
+  const m = /^(-1|\[\]|\{\}|""|0|false)/.exec(text);
+  return m ? JSON.parse(m[1]) : undefined;
+}
+
+test('without an SDK engine or room every method answers its documented refusal', () => {
+  const { sdk } = require('./helpers');
+  const video = new sdk.pmRTCVideo();
+  const room = new sdk.pmRTCRoom('no-engine', () => {});
+  const problems = [];
+  for (const [target, groups, skip] of [
+    [video, table.videoGroups, ['test1', 'createRTCVideo']],
+    [room, table.roomGroups, []],
+  ]) {
+    for (const [name, row] of groups.flatMap((g) => Object.entries(g.methods))) {
+      if (skip.includes(name)) continue;
+      const want = refusalValue(row.refusal);
+      let got;
+      try {
+        got = target[name]();
+      } catch (err) {
+        // Only an argument converted without a test may throw here.
+        if (!row.args.some((a) => /not tested/.test(a[2] || ''))) problems.push(`${name} threw ${err.message}`);
+        continue;
+      }
+      if (JSON.stringify(got) !== JSON.stringify(want)) {
+        problems.push(`${name} answered ${JSON.stringify(got)}, documented ${row.refusal}`);
+      }
+    }
+  }
+  assert.deepStrictEqual(problems, []);
+});
+
 // How to make the stand-in report each documented event: [operation, arguments].
 const frame = { width: 16, height: 2 };
 const firings = {
