@@ -3,16 +3,14 @@
 namespace {
 
 // While the host tears the environment down it may still hand over queued
-// closures although JavaScript can no longer run (a property test then fails).
-// An own-property test runs no application code, unlike a read through the
-// prototype chain.
+// closures although JavaScript can no longer run. A comparison of undefined
+// with itself fails then, like every call that may run JavaScript, while it
+// allocates nothing and runs no application code.
 bool canRunJavaScript(napi_env env) {
-  napi_value probe = nullptr;
-  napi_value key = nullptr;
-  bool has = false;
-  return napi_create_object(env, &probe) == napi_ok &&
-         napi_create_string_utf8(env, "x", 1, &key) == napi_ok &&
-         napi_has_own_property(env, probe, key, &has) == napi_ok;
+  napi_value undefined = nullptr;
+  bool equal = false;
+  return napi_get_undefined(env, &undefined) == napi_ok &&
+         napi_strict_equals(env, undefined, undefined, &equal) == napi_ok;
 }
 
 void CallEventClosure(Napi::Env env, Napi::Function callback, std::nullptr_t*,

@@ -1,44 +1,37 @@
 #include "payload.h"
 
-Payload& Payload::Num(const char* key, double v) {
-  m_obj.Set(key, Napi::Number::New(m_env, v));
-  return *this;
-}
-
-Payload& Payload::Bool(const char* key, bool v) {
-  m_obj.Set(key, Napi::Boolean::New(m_env, v));
-  return *this;
-}
-
-Payload& Payload::Str(const char* key, const std::string& v) {
-  m_obj.Set(key, Napi::String::New(m_env, v.c_str()));
-  return *this;
-}
-
-Payload& Payload::Bytes(const char* key, const std::string& v) {
-  m_obj.Set(key, Napi::String::New(m_env, v.data(), v.size()));
-  return *this;
-}
-
-Payload& Payload::Value(const char* key, Napi::Value v) {
+// Every key is set here, with a plain napi_value: a Napi::String handed to
+// Object::Set would be read back into UTF-8 and created a second time.
+Payload& Payload::Put(const char* key, napi_value v) {
   m_obj.Set(key, v);
   return *this;
 }
 
+Payload& Payload::Num(const char* key, double v) { return Put(key, Napi::Number::New(m_env, v)); }
+
+Payload& Payload::Bool(const char* key, bool v) { return Put(key, Napi::Boolean::New(m_env, v)); }
+
+Payload& Payload::Str(const char* key, const std::string& v) {
+  return Put(key, Napi::String::New(m_env, v.c_str()));
+}
+
+Payload& Payload::Bytes(const char* key, const std::string& v) {
+  return Put(key, Napi::String::New(m_env, v.data(), v.size()));
+}
+
+Payload& Payload::Value(const char* key, Napi::Value v) { return Put(key, v); }
+
 Payload Payload::Object(const char* key) {
   Napi::Object child = Napi::Object::New(m_env);
-  m_obj.Set(key, child);
+  Put(key, child);
   return Payload(m_env, child);
 }
 
 EventObject::EventObject(Napi::Env env, const char* type, bool withPayload)
     : m_env(env), m_event(Napi::Object::New(env)), m_payload(env, Napi::Object()) {
-  m_event.Set("Type", Napi::String::New(env, type));
-  if (withPayload) {
-    Napi::Object obj = Napi::Object::New(env);
-    m_event.Set("Object", obj);
-    m_payload = Payload(env, obj);
-  }
+  Payload event(env, m_event);
+  event.Value("Type", Napi::String::New(env, type));
+  if (withPayload) m_payload = event.Object("Object");
 }
 
 void EventObject::Call(Napi::Function callback) { callback.Call(m_env.Undefined(), {m_event}); }

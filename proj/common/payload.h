@@ -43,6 +43,7 @@ class Payload {
 
  private:
   Payload& Num(const char* key, double v);
+  Payload& Put(const char* key, napi_value v);
   Napi::Env m_env;
   Napi::Object m_obj;
 };

@@ -1,13 +1,18 @@
 #include "OMLog.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <shared_mutex>
 
 int OMLog::_Level = OMLOG_VERBOSE;
 FILE* OMLog::_File = nullptr;
@@ -25,8 +30,106 @@ const char* const kLevelTags[] = {"[E] ", "[W] ", "[I] ", "[D] ", "[V] "};
 const char kFormatFailed[] = "Osp: vsnprintf() failed in OspPrintf().";
 const char kTooLong[] = "Osp: msg's length is over MAX_LOG_MSG_LEN in OspPrintf().";
 
+// Writers of lines share it; opening and closing the file and setting the
+// filter take it alone. A waiting writer is not starved by a stream of readers.
+class SharedLock {
+ public:
+  SharedLock() {
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+#ifdef __GLIBC__
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+#endif
+    pthread_rwlock_init(&m_lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+  }
+  // Never destroyed: threads may still log while the process exits.
+  void lock() { pthread_rwlock_wrlock(&m_lock); }
+  void unlock() { pthread_rwlock_unlock(&m_lock); }
+  void lock_shared() { pthread_rwlock_rdlock(&m_lock); }
+  void unlock_shared() { pthread_rwlock_unlock(&m_lock); }
+
+ private:
+  pthread_rwlock_t m_lock;
+};
+
+SharedLock& FileLock() {
+  static SharedLock* lock = new SharedLock;
+  return *lock;
+}
+
+// The descriptor of OMLog::_File, or -1; changed only under the lock alone.
+int s_fd = -1;
+
 bool LevelPasses(OMLogLevel level) {
   return OMLog::_Level != -1 && static_cast<int>(level) <= OMLog::_Level;
+}
+
+// What every line of a thread starts with, kept per thread: the date and time
+// text up to its milliseconds, refreshed when the second changes, and the
+// thread id part.
+struct PrefixCache {
+  time_t second = -1;
+  size_t dateLen = 0;
+  char date[40] = {};  // "%Y-%m-%d %H:%M:%S:"
+  size_t tidLen = 0;
+  char tid[24] = {};  // "[tid: %u] "
+};
+
+thread_local PrefixCache t_prefix;
+
+// The cache for now; ms receives the milliseconds.
+const PrefixCache& CurrentPrefix(int* ms) {
+  struct timeval tv = {};
+  gettimeofday(&tv, nullptr);
+  *ms = static_cast<int>(tv.tv_usec / 1000);
+  PrefixCache& c = t_prefix;
+  if (tv.tv_sec != c.second) {
+    struct tm local = {};
+    const time_t seconds = tv.tv_sec;
+    localtime_r(&seconds, &local);
+    c.dateLen = strftime(c.date, sizeof(c.date) - 1, "%Y-%m-%d %H:%M:%S", &local);
+    c.date[c.dateLen++] = ':';
+    c.second = tv.tv_sec;
+  }
+  if (c.tidLen == 0) {
+    // The kernel's id of the thread, its low 32 bits.
+    const auto id = static_cast<uint32_t>(syscall(SYS_gettid));
+    c.tidLen = static_cast<size_t>(snprintf(c.tid, sizeof(c.tid), "[tid: %u] ", id));
+  }
+  return c;
+}
+
+// "%03d" of 0 to 999.
+char* WriteMilliseconds(char* out, int ms) {
+  out[0] = static_cast<char>('0' + ms / 100);
+  out[1] = static_cast<char>('0' + ms / 10 % 10);
+  out[2] = static_cast<char>('0' + ms % 10);
+  return out + 3;
+}
+
+const char* LevelTag(OMLogLevel level) {
+  const int index = static_cast<int>(level);
+  return (index >= 0 && index <= OMLOG_VERBOSE) ? kLevelTags[index] : "";
+}
+
+// The prefix "<date> <time>:<ms> <tag>[tid: <id>] " at line, zero-terminated;
+// a level outside 0 to 4 has no tag. Answers its length.
+int WritePrefix(char* line, OMLogLevel level) {
+  int ms = 0;
+  const PrefixCache& c = CurrentPrefix(&ms);
+  const char* tag = LevelTag(level);
+  const size_t tagLen = strlen(tag);
+  char* out = line;
+  memcpy(out, c.date, c.dateLen);
+  out = WriteMilliseconds(out + c.dateLen, ms);
+  *out++ = ' ';
+  memcpy(out, tag, tagLen);
+  out += tagLen;
+  memcpy(out, c.tid, c.tidLen);
+  out += c.tidLen;
+  *out = '\0';
+  return static_cast<int>(out - line);
 }
 
 // Formats the message at line + prefixLen and appends the newline. Answers the
@@ -51,24 +154,38 @@ int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format
 }
 
 // Builds a levelled line (prefix, message, newline) into line, which holds
-// kLineBufLen bytes (every byte written is formatted first). Answers its length or -1.
+// kLineBufLen bytes. Answers its length or -1.
 int BuildLine(char* line, OMLogLevel level, const char* format, va_list args) {
-  char tag[8] = {};
-  const int prefixLen = OMLog::FormatFilter(level, line, tag);
-  return FormatMessage(line, prefixLen, false, format, args);
+  return FormatMessage(line, WritePrefix(line, level), false, format, args);
 }
 
-// Caller holds the lock.
+// Caller holds the lock, shared or alone. One write(2) on the descriptor opened
+// for appending, so concurrent lines land whole; a short write writes the rest.
 void WriteLocked(const char* line, int len) {
-  if (OMLog::_File == nullptr || len <= 0) {
+  if (s_fd < 0 || len <= 0) {
     return;
   }
-  fwrite(line, 1, static_cast<size_t>(len), OMLog::_File);
-  fflush(OMLog::_File);
+  size_t left = static_cast<size_t>(len);
+  while (left > 0) {
+    const ssize_t n = write(s_fd, line, left);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    line += n;
+    left -= static_cast<size_t>(n);
+  }
 }
 
-// Builds and writes a levelled line while the caller holds the lock, so that it
-// lands right next to the open or close the caller does under that lock.
+void WriteShared(const char* line, int len) {
+  std::shared_lock<SharedLock> guard(FileLock());
+  WriteLocked(line, len);
+}
+
+// Builds and writes a levelled line while the caller holds the lock alone, so
+// that it lands right next to the open or close the caller does under it.
 __attribute__((format(printf, 2, 3))) void LogLocked(OMLogLevel level, const char* format, ...) {
   if (!LevelPasses(level)) {
     return;
@@ -81,7 +198,7 @@ __attribute__((format(printf, 2, 3))) void LogLocked(OMLogLevel level, const cha
   WriteLocked(line, len);
 }
 
-// Caller holds the lock. Answers the filter's length; an empty tag keeps it.
+// Caller holds the lock alone. Answers the filter's length; an empty tag keeps it.
 int SetFilterLocked(const char* tag) {
   if (tag == nullptr || tag[0] == '\0') {
     return 0;
@@ -90,18 +207,7 @@ int SetFilterLocked(const char* tag) {
   return n < 0 ? 0 : n;
 }
 
-// The kernel's id of the calling thread, asked once per thread.
-unsigned int CurrentThreadId() {
-  thread_local const unsigned int id = static_cast<uint32_t>(syscall(SYS_gettid));
-  return id;
-}
-
 }  // namespace
-
-std::mutex& OMLog::Lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 void OMLog::Printf(OMLogLevel level, const char* format, ...) {
   if (!LevelPasses(level)) {
@@ -112,18 +218,16 @@ void OMLog::Printf(OMLogLevel level, const char* format, ...) {
   va_start(args, format);
   const int len = BuildLine(line, level, format, args);
   va_end(args);
-  if (len < 0) {
-    return;
+  if (len >= 0) {
+    WriteShared(line, len);
   }
-  std::lock_guard<std::mutex> guard(Lock());
-  WriteLocked(line, len);
 }
 
 void OMLog::Printf(const char* tag, const char* format, ...) {
-  char line[kLineBufLen] = {};
+  char line[kLineBufLen];
   int prefixLen = 0;
   {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SharedLock> guard(FileLock());
     prefixLen = SetFilterLocked(tag);
     memcpy(line, _Filter, static_cast<size_t>(prefixLen));
   }
@@ -131,52 +235,56 @@ void OMLog::Printf(const char* tag, const char* format, ...) {
   va_start(args, format);
   const int len = FormatMessage(line, prefixLen, true, format, args);
   va_end(args);
-  if (len < 0) {
-    return;
+  if (len >= 0) {
+    WriteShared(line, len);
   }
-  std::lock_guard<std::mutex> guard(Lock());
-  WriteLocked(line, len);
 }
 
 void OMLog::CreateDstFile(const char* path) {
-  std::unique_lock<std::mutex> guard(Lock());
+  std::unique_lock<SharedLock> guard(FileLock());
   if (path == nullptr || _File != nullptr) {
     guard.unlock();
     OM_LOGI("[%s] internal, open file failed", "CreateDstFile");
     return;
   }
-  _File = fopen(path, "w+");
+  // As fopen's "w+", and for appending: every write lands at the end.
+  const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    _File = fdopen(fd, "a+");
+    if (_File == nullptr) {
+      close(fd);
+    } else {
+      s_fd = fd;
+    }
+  }
   LogLocked(OMLOG_INFO, "[%s] internal, opened file: %s", "CreateDstFile", path);
 }
 
 void OMLog::CloseDstFile() {
   {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<SharedLock> guard(FileLock());
     LogLocked(OMLOG_INFO, "+%s", "CloseDstFile");
     if (_File != nullptr) {
-      fflush(_File);
       fclose(_File);
       _File = nullptr;
+      s_fd = -1;
     }
   }
   OM_LOGI("-%s", "CloseDstFile");
 }
 
 int OMLog::FormatFilter(const char* tag) {
-  std::lock_guard<std::mutex> guard(Lock());
+  std::lock_guard<SharedLock> guard(FileLock());
   return SetFilterLocked(tag);
 }
 
 // line holds _FORMAT_TEXT_LEN + 1 bytes; tagText, when given, at least 5 and
-// receives the level's tag. Answers the prefix length, or -1.
+// receives the level's tag. Answers the prefix length.
 int OMLog::FormatFilter(OMLogLevel level, char* line, char* tagText) {
-  const int index = static_cast<int>(level);
-  const char* tag = (index >= 0 && index <= OMLOG_VERBOSE) ? kLevelTags[index] : "";
   if (tagText != nullptr) {
-    strcpy(tagText, tag);
+    strcpy(tagText, LevelTag(level));
   }
-  return snprintf(line, kLineBufLen, "%s %s[tid: %u] ", GetLocalTimeWithMs().c_str(), tag,
-                  CurrentThreadId());
+  return WritePrefix(line, level);
 }
 
 void OMLog::PrintHex(const unsigned char* data, int length) {
@@ -202,22 +310,12 @@ void OMLog::PrintHex(const unsigned char* data, int length) {
 void OMLog::SetLogLevel(OMLogLevel level) { _Level = level; }
 
 std::string GetLocalTimeWithMs() {
-  struct timeval tv = {};
-  gettimeofday(&tv, nullptr);
-  const int ms = static_cast<int>(tv.tv_usec / 1000);
-  // The date and time text changes once a second: each thread keeps its last one.
-  thread_local time_t cachedSecond = -1;
-  thread_local char date[32] = {};
-  if (tv.tv_sec != cachedSecond) {
-    struct tm local = {};
-    const time_t seconds = tv.tv_sec;
-    localtime_r(&seconds, &local);
-    strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", &local);
-    cachedSecond = tv.tv_sec;
-  }
-  char text[48] = {};
-  snprintf(text, sizeof(text), "%s:%03d", date, ms);
-  return text;
+  int ms = 0;
+  const PrefixCache& c = CurrentPrefix(&ms);
+  char text[sizeof(c.date) + 3];
+  memcpy(text, c.date, c.dateLen);
+  WriteMilliseconds(text + c.dateLen, ms);
+  return std::string(text, c.dateLen + 3);
 }
 
 int GetProcessId() { return static_cast<int>(getpid()); }

@@ -1,8 +1,7 @@
-// Process-wide logger: one file, one line per call, serialised by one lock.
+// Process-wide logger: one file, one line per call and one write(2) per line.
 #pragma once
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 enum OMLogLevel {
@@ -30,11 +29,9 @@ class OMLog {
   static void SetLogLevel(OMLogLevel level);
 
   static int _Level;
+  // Lines are written straight to its descriptor, never through its buffer.
   static FILE* _File;
   static char _Filter[20];
-
- private:
-  static std::mutex& Lock();
 };
 
 std::string GetLocalTimeWithMs();

@@ -42,14 +42,17 @@ void CallBench(napi_env rawEnv, napi_value jsCallback, void* context, void* data
   const auto* log = static_cast<const BenchLog*>(context);
   log->Write(2);
   Napi::Env env(rawEnv);
+  // Strings are set as plain values: Object::Set would read a Napi::String
+  // back into UTF-8 and create it again.
+  auto str = [&](const char* s) -> napi_value { return Napi::String::New(env, s); };
   Napi::Object event = Napi::Object::New(env);
-  event.Set("Type", Napi::String::New(env, "onRemoteVideoSizeChanged"));
+  event.Set("Type", str("onRemoteVideoSizeChanged"));
   Napi::Object payload = Napi::Object::New(env);
   event.Set("Object", payload);
   Napi::Object key = Napi::Object::New(env);
   payload.Set("key", key);
-  key.Set("user_id", Napi::String::New(env, item->user_id.c_str()));
-  key.Set("room_id", Napi::String::New(env, item->room_id.c_str()));
+  key.Set("user_id", str(item->user_id.c_str()));
+  key.Set("room_id", str(item->room_id.c_str()));
   key.Set("stream_index", Napi::Number::New(env, static_cast<uint32_t>(item->stream_index)));
   Napi::Object frame = Napi::Object::New(env);
   payload.Set("info", frame);
@@ -109,8 +112,8 @@ Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info) {
   napi_threadsafe_function tsfn = nullptr;
   BenchLog* context = log.get();
   napi_status status = napi_create_threadsafe_function(
-      env, info[0], nullptr, Napi::String::New(env, "benchBareTsfn"), 0, 1, context,
-      FinalizeBench, context, CallBench, &tsfn);
+      env, info[0], nullptr, Napi::String::New(env, "benchBareTsfn"), 0, 1, context, FinalizeBench,
+      context, CallBench, &tsfn);
   if (status != napi_ok) {
     if (log->fd >= 0) close(log->fd);
     Napi::Error::New(env, "napi_create_threadsafe_function failed").ThrowAsJavaScriptException();
