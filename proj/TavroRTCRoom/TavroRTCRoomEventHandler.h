@@ -66,16 +66,9 @@ class TavroRTCRoomEventHandler : public tavrortc::IRTCRoomEventHandler, public I
 
 // The SDK-thread lines every room event shares around its post: the entry
 // line, then, after queueing closure, the status line with the post's status.
-#define ROOM_POST(closure)                                               \
-  do {                                                                   \
-    LOG_ENTRY();                                                         \
-    const napi_status postStatus = m_tsfn.Post(closure);                 \
-    OM_LOGI("-%s(%d), status: %d", __func__, __LINE__, (int)postStatus); \
-  } while (0)
-
-// Most room events: "<Type>, +callback" and "<Type>, -callback".
-inline constexpr CallbackLines kRoomLines{OMLOG_INFO, "%s, +callback", "%s, -callback"};
+// A room has no destroying mark.
+#define ROOM_POST(closure) POST_WITH_STATUS(postEvent(m_tsfn, __func__, closure))
 
 // An ordinary room event named after the calling operation, with its keys set
-// by fill.
-#define ROOM_EVENT(...) ROOM_POST(eventClosure(__func__, kRoomLines, __VA_ARGS__))
+// by fill; most room events write "<Type>, +callback" and "<Type>, -callback".
+#define ROOM_EVENT(...) ROOM_POST(eventClosure(__func__, kCallbackLines, __VA_ARGS__))

@@ -9,42 +9,6 @@ using namespace tavrortc;
 
 namespace {
 
-// One SDK record of an array with its text owned; the copy's own pointer is
-// cleared, so nothing of the SDK's memory is read after the callback.
-template <class R>
-struct OwnedRecord {
-  R record;
-  std::string text;
-};
-
-// The first count records (none when records is null or count is below 1).
-template <class R>
-std::vector<OwnedRecord<R>> ownRecords(const R* records, int count, const char* R::*textField) {
-  std::vector<OwnedRecord<R>> copies;
-  if (records == nullptr || count < 1) return copies;
-  copies.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    OwnedRecord<R> copy{records[i], ownText(records[i].*textField)};
-    copy.record.*textField = nullptr;
-    copies.push_back(std::move(copy));
-  }
-  return copies;
-}
-
-// An array under key, one element object per item, filled by fill(Payload&, item).
-template <class T, class Fill>
-void setArray(Payload& p, const char* key, const std::vector<T>& items, Fill fill) {
-  Napi::Env env = p.Env();
-  Napi::Array array = Napi::Array::New(env, items.size());
-  p.Value(key, array);
-  for (size_t i = 0; i < items.size(); ++i) {
-    Napi::Object element = Napi::Object::New(env);
-    array.Set(static_cast<uint32_t>(i), element);
-    Payload e(env, element);
-    fill(e, items[i]);
-  }
-}
-
 // onRoomStats and onLeaveRoom: the 21 keys directly in Object.
 void setRoomStats(Payload& p, const RtcRoomStats& s) {
   p.Float("txLostrate", s.txLostrate)
@@ -182,16 +146,17 @@ void TavroRTCRoomEventHandler::onNetworkQuality(const NetworkQualityStats& local
   LOG_ENTRY();
   NetworkQualityStats local = local_quality;
   local.uid = nullptr;
-  const napi_status status = m_tsfn.Post(eventClosure(
-      __func__, kRoomLines,
-      [local, localUid = ownText(local_quality.uid),
-       remotes = ownRecords(remote_qualities, remote_quality_num, &NetworkQualityStats::uid)](
-          Payload& p) {
-        Payload localObject = p.Object("localQuality");
-        setQuality(localObject, local, localUid);
-        setArray(p, "remoteQualities", remotes,
-                 [](Payload& e, const auto& q) { setQuality(e, q.record, q.text); });
-      }));
+  const napi_status status = postEvent(
+      m_tsfn, __func__,
+      eventClosure(__func__, kCallbackLines,
+                   [local, localUid = ownText(local_quality.uid),
+                    remotes = ownRecords(remote_qualities, remote_quality_num,
+                                         ownTextField(&NetworkQualityStats::uid))](Payload& p) {
+                     Payload localObject = p.Object("localQuality");
+                     setQuality(localObject, local, localUid);
+                     setArray(p, "remoteQualities", remotes,
+                              [](Payload& e, const auto& q) { setQuality(e, q.record, q.text); });
+                   }));
   OM_LOGI("-%s(%d) status:%d", __func__, __LINE__, (int)status);
 }
 
@@ -231,8 +196,7 @@ void TavroRTCRoomEventHandler::onRoomMessageSendResult(int64_t msgid, int error)
 
 void TavroRTCRoomEventHandler::onForwardStreamStateChanged(ForwardStreamStateInfo* infos,
                                                            int info_count) {
-  ROOM_EVENT([infos = ownRecords<ForwardStreamStateInfo>(infos, info_count,
-                                                         &ForwardStreamStateInfo::room_id),
+  ROOM_EVENT([infos = ownRecords(infos, info_count, ownTextField(&ForwardStreamStateInfo::room_id)),
               info_count](Payload& p) {
     OM_LOGI("onForwardStreamStateChanged: roomCount: %d", static_cast<int>(infos.size()));
     setArray(p, "infos", infos, [](Payload& e, const auto& info) {
@@ -245,8 +209,7 @@ void TavroRTCRoomEventHandler::onForwardStreamStateChanged(ForwardStreamStateInf
 }
 
 void TavroRTCRoomEventHandler::onForwardStreamEvent(ForwardStreamEventInfo* infos, int info_count) {
-  ROOM_EVENT([infos = ownRecords<ForwardStreamEventInfo>(infos, info_count,
-                                                         &ForwardStreamEventInfo::room_id),
+  ROOM_EVENT([infos = ownRecords(infos, info_count, ownTextField(&ForwardStreamEventInfo::room_id)),
               info_count](Payload& p) {
     setArray(p, "infos", infos, [](Payload& e, const auto& info) {
       e.Str("room_id", info.text).Signed("event", info.record.event);
@@ -256,11 +219,11 @@ void TavroRTCRoomEventHandler::onForwardStreamEvent(ForwardStreamEventInfo* info
 }
 
 void TavroRTCRoomEventHandler::onRangeAudioInfo(const RangeAudioInfo* range_audio_info, int len) {
-  ROOM_EVENT(
-      [infos = ownRecords(range_audio_info, len, &RangeAudioInfo::user_id), len](Payload& p) {
-        setArray(p, "range_audio_info", infos, [](Payload& e, const auto& info) {
-          e.Signed("factor", info.record.factor).Str("user_id", info.text);
-        });
-        p.Signed("len", len);
-      });
+  ROOM_EVENT([infos = ownRecords(range_audio_info, len, ownTextField(&RangeAudioInfo::user_id)),
+              len](Payload& p) {
+    setArray(p, "range_audio_info", infos, [](Payload& e, const auto& info) {
+      e.Signed("factor", info.record.factor).Str("user_id", info.text);
+    });
+    p.Signed("len", len);
+  });
 }

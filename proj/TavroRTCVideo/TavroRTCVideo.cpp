@@ -115,12 +115,6 @@ void TavroRTCVideo::holdSelf(bool hold) {
   m_bSelfHeld = hold;
 }
 
-void TavroRTCVideo::warnIfDestroying(const char* func, int line) const {
-  if (m_bDestroying.load()) {
-    OM_LOGW("%s(%d), callback while destroying eninge", func, line);
-  }
-}
-
 std::string getCurrentTime() {
   time_t now = time(nullptr);
   struct tm local;

@@ -1,9 +1,12 @@
 // The engine object behind pmRTCVideo: owns the SDK engine and is the listener
 // the SDK calls back. Split by concern:
-//   TavroRTCVideo.cpp          lifecycle, free functions
-//   TavroRTCVideo_events*.cpp  engine listener operations
-//   TavroRTCVideo_frames.cpp   raw video and audio frames
-//   TavroRTCVideo_sinks.cpp    public-stream sinks
+//   TavroRTCVideo.cpp                   lifecycle, free functions
+//   TavroRTCVideo_events_<events>.cpp   engine listener operations, by the events
+//                                       they deliver
+//   TavroRTCVideo_frames.cpp            raw video and audio frames
+//   TavroRTCVideo_sinks.cpp             public-stream sinks
+// Delivery itself (copies, closures, posts, their log lines) is common to the
+// engine and the rooms: event_delivery.h.
 #pragma once
 
 #include <napi.h>
@@ -231,10 +234,10 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   std::string m_logDir;
 
  private:
-  // The destroying warning, named after the calling operation.
-  void warnIfDestroying(const char* func, int line) const;
   // The destroying warning naming func, then the post; answers the post's status.
-  napi_status postEvent(const char* func, std::unique_ptr<EventClosure> closure) const;
+  napi_status postEvent(const char* func, std::unique_ptr<EventClosure> closure) const {
+    return ::postEvent(m_tsfn, func, std::move(closure), &m_bDestroying);
+  }
   // Whole bodies of events that differ only by their name, func.
   void postUserCapture(const char* func, const char* room_id, const char* user_id) const;
   void postRemoteState(const char* func, const tavrortc::RemoteStreamKey& key, uint32_t state,
@@ -249,10 +252,5 @@ class TavroRTCVideo : public Napi::ObjectWrap<TavroRTCVideo>,
   void holdSelf(bool hold);
   bool m_bSelfHeld = false;
 };
-
-// Writes the destroying warning with the caller's name and line.
-#define WARN_IF_DESTROYING() warnIfDestroying(__func__, __LINE__)
-// "-name(line), status: N" after a post.
-#define LOG_STATUS(status) OM_LOGI("-%s(%d), status: %d", __func__, __LINE__, (int)(status))
 
 std::string getCurrentTime();

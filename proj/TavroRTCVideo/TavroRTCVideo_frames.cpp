@@ -194,7 +194,7 @@ bool TavroRTCVideo::onPublicStreamVideoFrame(const char* public_stream_id,
 
 void TavroRTCVideo::processVideoFrame(tavrortc::IVideoFrame* video_frame, const char* type,
                                       const char* first, const char* second) {
-  WARN_IF_DESTROYING();
+  WARN_IF_DESTROYING(m_bDestroying);
   if (video_frame == nullptr) return;
   (void)video_frame->frameType();
   FrameRef ref(video_frame->copyReference());
@@ -238,7 +238,7 @@ void TavroRTCVideo::onRecordScreenAudioFrame(const tavrortc::IAudioFrame& audio_
 }
 
 void TavroRTCVideo::processAudioFrame(const tavrortc::IAudioFrame& audio_frame, const char* type) {
-  WARN_IF_DESTROYING();
+  WARN_IF_DESTROYING(m_bDestroying);
   AudioFrameCopy copy{audio_frame.renderTimeMs(),
                       audio_frame.sampleRate(),
                       audio_frame.channels(),

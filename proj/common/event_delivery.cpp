@@ -93,3 +93,39 @@ napi_status EventChannel::Post(std::unique_ptr<EventClosure> closure) const {
   if (status == napi_ok) closure.release();  // the queue owns it now
   return status;
 }
+
+std::unique_ptr<EventClosure> bareEventClosure(const char* type, CallbackLines lines) {
+  return makeClosure([type, lines](Napi::Env env, Napi::Function callback) {
+    if (lines.open) OMLog::Printf(lines.level, lines.open, type);
+    EventObject event(env, type, false);
+    event.Call(callback);
+    if (lines.close) OMLog::Printf(lines.level, lines.close, type);
+  });
+}
+
+std::unique_ptr<EventClosure> valueEventClosure(const char* type, const char* key, int32_t value,
+                                                bool asUnsigned, const char* closeLine) {
+  return makeClosure([=](Napi::Env env, Napi::Function callback) {
+    OM_LOGI("%s, +callback", type);
+    EventObject event(env, type);
+    if (asUnsigned) {
+      event.payload().Unsigned(key, static_cast<uint32_t>(value));
+    } else {
+      event.payload().Signed(key, value);
+    }
+    event.Call(callback);
+    OMLog::Printf(OMLOG_INFO, closeLine, value);
+  });
+}
+
+void warnIfDestroying(const std::atomic<bool>& destroying, const char* func, int line) {
+  if (destroying.load()) {
+    OM_LOGW("%s(%d), callback while destroying eninge", func, line);
+  }
+}
+
+napi_status postEvent(const EventChannel& channel, const char* func,
+                      std::unique_ptr<EventClosure> closure, const std::atomic<bool>* destroying) {
+  if (destroying != nullptr) warnIfDestroying(*destroying, func, __LINE__);
+  return channel.Post(std::move(closure));
+}

@@ -1,15 +1,14 @@
-// Building event objects: one helper per value conversion, the stream key
-// layouts and the frame info object.
+// Building event objects from owned values: one helper per value conversion,
+// the stream key layouts, the frame info object and arrays of records.
 #pragma once
 
 #include <napi.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "OMLog.h"
 #include "PelmoraRTC/PelmoraRTC.h"
-#include "event_delivery.h"
 
 // Owned copy of a text argument: null becomes "".
 inline std::string ownText(const char* s) { return s ? std::string(s) : std::string(); }
@@ -94,25 +93,16 @@ void setStreamKey(Payload& p, KeyLayout layout, const StreamKeyCopy& key, bool i
 void setFrameInfo(Payload& p, const char* key, const tavrortc::VideoFrameInfo& info,
                   bool sizeUnsigned, bool rotationUnsigned);
 
-// Main-thread lines of an event: formats whose one %s is the event's Type;
-// null writes no line.
-struct CallbackLines {
-  OMLogLevel level;
-  const char* open;
-  const char* close;
-};
-
-// The closure of an ordinary event: opening line, {Type, Object} with the keys
-// fill sets (fill(Payload&), owning copies only), the callback, closing line.
-// type must outlive the closure: a literal or __func__.
-template <class Fill>
-std::unique_ptr<EventClosure> eventClosure(const char* type, CallbackLines lines, Fill&& fill) {
-  return makeClosure(
-      [type, lines, fill = std::forward<Fill>(fill)](Napi::Env env, Napi::Function callback) {
-        if (lines.open) OMLog::Printf(lines.level, lines.open, type);
-        EventObject event(env, type);
-        fill(event.payload());
-        event.Call(callback);
-        if (lines.close) OMLog::Printf(lines.level, lines.close, type);
-      });
+// An array under key, one element object per item, filled by fill(Payload&, item).
+template <class T, class Fill>
+void setArray(Payload& p, const char* key, const std::vector<T>& items, Fill fill) {
+  Napi::Env env = p.Env();
+  Napi::Array array = Napi::Array::New(env, items.size());
+  p.Value(key, array);
+  for (size_t i = 0; i < items.size(); ++i) {
+    Napi::Object element = Napi::Object::New(env);
+    array.Set(static_cast<uint32_t>(i), element);
+    Payload e(env, element);
+    fill(e, items[i]);
+  }
 }
