@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <fstream>
 #include <functional>
@@ -329,6 +331,74 @@ TEST_F(OMLogTest, FormatFilterSetsTagPrefix) {
   EXPECT_EQ(parsed.message, "");
 }
 
+// The line as the stated format builds it: "%s %s[tid: %u] " with the local
+// time ("%Y-%m-%d %H:%M:%S" and ":%03d" milliseconds), the level's tag and the
+// thread id, then the message and a newline.
+std::string ReferenceLine(const timeval& at, const char* tag, uint32_t tid,
+                          const std::string& msg) {
+  struct tm local = {};
+  const time_t seconds = at.tv_sec;
+  localtime_r(&seconds, &local);
+  char date[32];
+  strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S", &local);
+  char time[48];
+  snprintf(time, sizeof(time), "%s:%03d", date, static_cast<int>(at.tv_usec / 1000));
+  char prefix[96];
+  snprintf(prefix, sizeof(prefix), "%s %s[tid: %u] ", time, tag, tid);
+  return prefix + msg + "\n";
+}
+
+// Whether line is the reference line of some millisecond from before to after.
+bool MatchesReferenceBetween(const std::string& line, const timeval& before, const timeval& after,
+                             const char* tag, const std::string& msg) {
+  const uint32_t tid = static_cast<uint32_t>(syscall(SYS_gettid));
+  const long long from = before.tv_sec * 1000LL + before.tv_usec / 1000;
+  const long long to = after.tv_sec * 1000LL + after.tv_usec / 1000;
+  for (long long ms = from; ms <= to; ++ms) {
+    const timeval at = {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+    if (line == ReferenceLine(at, tag, tid, msg)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(OMLogTest, LinesAreByteForByteTheStatedFormat) {
+  Open();
+  struct Case {
+    int level;
+    const char* tag;
+  } cases[] = {{0, "[E] "}, {1, "[W] "}, {2, "[I] "}, {3, "[D] "}, {4, "[V] "}, {-3, ""}};
+  for (const Case& c : cases) {
+    // Enough lines to cross a second now and then, each checked on its own.
+    for (int i = 0; i < 300; ++i) {
+      const std::string before = ReadFile(m_path);
+      timeval from = {};
+      timeval to = {};
+      gettimeofday(&from, nullptr);
+      OMLog::Printf(static_cast<OMLogLevel>(c.level), "m %d %s", i, "x");
+      gettimeofday(&to, nullptr);
+      const std::string added = ReadFile(m_path).substr(before.size());
+      ASSERT_TRUE(MatchesReferenceBetween(added, from, to, c.tag, "m " + std::to_string(i) + " x"))
+          << added;
+    }
+  }
+
+  timeval from = {};
+  timeval to = {};
+  gettimeofday(&from, nullptr);
+  const std::string now = GetLocalTimeWithMs();
+  char prefix[OMLog::_FORMAT_TEXT_LEN + 1];
+  const int n = OMLog::FormatFilter(OMLOG_DEBUG, prefix, nullptr);
+  gettimeofday(&to, nullptr);
+  const std::string built(prefix, static_cast<size_t>(n));
+  EXPECT_TRUE(MatchesReferenceBetween(built + "\n", from, to, "[D] ", "")) << built;
+  EXPECT_TRUE(MatchesReferenceBetween(
+      now + " [tid: " + std::to_string(static_cast<uint32_t>(syscall(SYS_gettid))) + "] \n", from,
+      to, "", ""))
+      << now;
+}
+
 // Each thread writes lines "t<thread> <index> <payload>" with a payload whose
 // length varies; every line must arrive whole, once.
 void CheckThreadLines(const std::vector<std::string>& messages, int threads, int perThread,
@@ -397,6 +467,35 @@ TEST_F(OMLogTest, CloseWhileThreadsLogEndsTheFileCleanly) {
   EXPECT_EQ(messages.back(), "+CloseDstFile");
   messages.pop_back();
   CheckThreadLines(messages, threads, perThread, false);
+}
+
+TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryFileWhole) {
+  const int threads = 8;
+  const int perThread = 1500;
+  const int files = 5;
+  auto pathOf = [&](int f) { return m_dir + "/reopen-" + std::to_string(f) + ".log"; };
+  OMLog::CreateDstFile(pathOf(0).c_str());
+  LogFromThreads(threads, perThread, [&] {
+    for (int f = 1; f < files; ++f) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      OMLog::CloseDstFile();
+      OMLog::CreateDstFile(pathOf(f).c_str());
+    }
+  });
+  OMLog::CloseDstFile();
+  std::vector<std::string> all;
+  for (int f = 0; f < files; ++f) {
+    const auto lines = SplitLines(ReadFile(pathOf(f)));
+    ASSERT_GE(lines.size(), 2u) << f;
+    // Nothing before the opening line, nothing after the closing one.
+    EXPECT_EQ(Message(lines.front()), "[CreateDstFile] internal, opened file: " + pathOf(f));
+    EXPECT_EQ(Message(lines.back()), "+CloseDstFile");
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+      all.push_back(Message(lines[i]));
+    }
+  }
+  // Whole lines, none twice, across all files.
+  CheckThreadLines(all, threads, perThread, false);
 }
 
 TEST(GetLocalTimeWithMsTest, FormatsDateTimeAndMilliseconds) {
