@@ -3,14 +3,21 @@
 // queued closure, planes into Node buffers, event object, JavaScript callback,
 // logging on) against allocating fresh Node buffers and copying the same bytes
 // into them, measured in the same run; then the memory held while 300 1080p
-// frames wait behind a busy callback. The last line is one JSON object.
+// frames wait behind a busy callback. All of it twice: with the allocator
+// settings this process started with (glibc's defaults, unless GLIBC_TUNABLES is
+// set), and in a child process with the tunables that keep fresh multi-megabyte
+// buffers off mmap and their pages with the process. The module itself never
+// changes the host's allocator. The last line is one JSON object.
 //   PMRTC_BUILD_DIR=build node --expose-gc bench/frames.js [frames per round] [rounds]
 const fs = require('fs');
+const { spawnSync } = require('child_process');
 const { sdk, driver, tempDir } = require('../test/helpers');
 
 const COUNT = Number(process.argv[2]) || 60;
 const ROUNDS = Number(process.argv[3]) || 31;
 const QUEUED = 300;
+const TUNED = 'glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=1073741824';
+const CHILD = process.env.PMRTC_FRAMES_CHILD === '1';
 const gc = global.gc || (() => {});
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -124,7 +131,8 @@ async function queuedMemory() {
   };
 }
 
-(async () => {
+// Every geometry and the queued memory, with this process's allocator.
+async function measure() {
   const dir = tempDir('pmrtc-bench-frames');
   const video = new sdk.pmRTCVideo();
   if (video.createRTCVideo('bench-app', dir, onEvent, '{}') !== 0) throw new Error('create failed');
@@ -168,23 +176,54 @@ async function queuedMemory() {
   const memory = await queuedMemory();
   video.destroyRTCVideo();
   fs.rmSync(dir, { recursive: true, force: true });
+  return { allocator: process.env.GLIBC_TUNABLES || 'glibc defaults', results, memory };
+}
 
-  console.log(`frames per round: ${COUNT}, rounds: ${ROUNDS}, logging on`);
-  for (const r of results) {
+function print(run) {
+  console.log(`allocator: ${run.allocator}`);
+  for (const r of run.results) {
     console.log(
-      `${r.geometry} (${r.path} path, ${(r.bytes_per_frame / 1e6).toFixed(2)} MB): ` +
+      `  ${r.geometry} (${r.path} path, ${(r.bytes_per_frame / 1e6).toFixed(2)} MB): ` +
         `module ${r.module_us_per_frame} us/frame (${r.module_fps} fps), ` +
         `baseline ${r.baseline_us_per_frame} us/frame (${r.baseline_fps} fps), ` +
         `ratio ${r.cost_ratio}${r.aim ? `, aim <= ${r.aim}` : ''}`,
     );
   }
+  const memory = run.memory;
   console.log(
-    `${QUEUED} queued 1080p frames: rss ${memory.rss_before_mb} -> ${memory.rss_queued_mb} MB ` +
+    `  ${QUEUED} queued 1080p frames: rss ${memory.rss_before_mb} -> ${memory.rss_queued_mb} MB ` +
       `(+${memory.queued_delta_mb} MB; the SDK's frames hold ${memory.sdk_frames_mb} MB, ` +
       `${memory.queued_delta_per_frame_bytes - memory.frame_bytes} bytes more per frame), ` +
       `peak ${memory.peak_rss_mb} MB, after ${memory.rss_after_mb} MB`,
   );
-  console.log(JSON.stringify({ bench: 'frames', frames_per_round: COUNT, rounds: ROUNDS, results, memory }));
+}
+
+// The same measurement in a child process started with the tuned allocator.
+function measureTuned() {
+  const child = spawnSync(process.execPath, ['--expose-gc', __filename, String(COUNT), String(ROUNDS)], {
+    env: { ...process.env, GLIBC_TUNABLES: TUNED, PMRTC_FRAMES_CHILD: '1' },
+    encoding: 'utf8',
+    maxBuffer: 1 << 24,
+  });
+  if (child.status !== 0) throw new Error(`tuned run failed: ${child.status}\n${child.stderr}`);
+  return JSON.parse(child.stdout.trim().split('\n').pop());
+}
+
+(async () => {
+  const own = await measure();
+  if (CHILD) {
+    console.log(JSON.stringify(own));
+    process.exit(0);
+  }
+  const tuned = measureTuned();
+  console.log(`frames per round: ${COUNT}, rounds: ${ROUNDS}, logging on`);
+  print(own);
+  print(tuned);
+  const us1080 = (run) => run.results.find((r) => r.geometry === '1920x1080').module_us_per_frame;
+  console.log(`1080p on the main thread: ${us1080(own)} us/frame as started, ${us1080(tuned)} us/frame tuned`);
+  console.log(
+    JSON.stringify({ bench: 'frames', frames_per_round: COUNT, rounds: ROUNDS, tunables: TUNED, runs: [own, tuned] }),
+  );
   process.exit(0);
 })().catch((e) => {
   console.error(e);
