@@ -132,13 +132,67 @@ int WritePrefix(char* line, OMLogLevel level) {
   return static_cast<int>(out - line);
 }
 
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+// The bit of a control character in a set of them.
+uint64_t ControlBit(unsigned char c) { return uint64_t{1} << (c == 0x7f ? 32 : c); }
+
+// Control characters of the message that its format does not hold itself came
+// from a text argument (a user id, a message, a device name): they are written
+// escaped ("\n" as a backslash and n), so that no text can forge a line. The
+// message of n bytes at msg, in a buffer of room bytes, is escaped in place;
+// answers its new length, room when it no longer fits (the line is then too
+// long).
+int EscapeArgumentControls(char* msg, int n, size_t room, const char* format) {
+  if (n <= 0 || static_cast<size_t>(n) >= room) return n;
+  int i = 0;
+  while (i < n && !IsControl(static_cast<unsigned char>(msg[i]))) ++i;
+  if (i == n) return n;
+  uint64_t own = 0;  // the control characters of the format, as bits
+  for (const char* f = format; *f != '\0'; ++f) {
+    const unsigned char c = static_cast<unsigned char>(*f);
+    if (IsControl(c)) own |= ControlBit(c);
+  }
+  char escaped[kLineBufLen];
+  size_t len = 0;
+  for (int k = 0; k < n; ++k) {
+    const unsigned char c = static_cast<unsigned char>(msg[k]);
+    const bool keep = !IsControl(c) || (own & ControlBit(c)) != 0;
+    char text[5] = {static_cast<char>(c)};
+    int add = 1;
+    if (!keep) {
+      switch (c) {
+        case '\n':
+          add = snprintf(text, sizeof(text), "\\n");
+          break;
+        case '\r':
+          add = snprintf(text, sizeof(text), "\\r");
+          break;
+        case '\t':
+          add = snprintf(text, sizeof(text), "\\t");
+          break;
+        default:
+          add = snprintf(text, sizeof(text), "\\x%02x", c);
+      }
+    }
+    // Too long once escaped: the caller drops the line.
+    if (len + add >= room) return static_cast<int>(room);
+    memcpy(escaped + len, text, add);
+    len += add;
+  }
+  memcpy(msg, escaped, len);
+  msg[len] = '\0';
+  return static_cast<int>(len);
+}
+
 // Formats the message at line + prefixLen and appends the newline. Answers the
 // whole line's length, or -1 after telling standard output why it was dropped.
 // An empty message counts as a failure only when emptyFails is set.
 int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format, va_list args) {
   int n = -1;
   if (prefixLen >= 0 && static_cast<size_t>(prefixLen) < kLineBufLen) {
-    n = vsnprintf(line + prefixLen, kLineBufLen - prefixLen, format, args);
+    const size_t room = kLineBufLen - prefixLen;
+    n = vsnprintf(line + prefixLen, room, format, args);
+    n = EscapeArgumentControls(line + prefixLen, n, room, format);
   }
   if (n < 0 || (emptyFails && n == 0)) {
     printf("%s\n", kFormatFailed);

@@ -217,6 +217,34 @@ TEST_F(OMLogTest, LineLimitIsTenKilobytesWithNewline) {
   }
 }
 
+// Control characters from arguments are escaped; those of the format stay.
+TEST_F(OMLogTest, ArgumentControlCharactersAreEscaped) {
+  Open();
+  struct Case {
+    const char* format;
+    const char* arg;
+    const char* written;
+  } cases[] = {
+      {"uid: %s", "a\nb", "uid: a\\nb\n"},
+      {"%s", "\r\t\x1b\x7f", "\\r\\t\\x1b\\x7f\n"},
+      {"Param Invalid: %s\n", "f", "Param Invalid: f\n\n"},
+      {"own\n%s", "x\ny", "own\nx\ny\n"},
+      {"plain %s", "ünï 中", "plain ünï 中\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = ReadFile(m_path);
+    OM_LOGI(c.format, c.arg);
+    EXPECT_EQ(Message(ReadFile(m_path).substr(before.size())), c.written) << c.format;
+  }
+  // A line that grows past the limit once escaped is dropped like any other.
+  const std::string before = ReadFile(m_path);
+  const std::string feeds(6000, '\n');
+  testing::internal::CaptureStdout();
+  OM_LOGI("%s", feeds.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), kTooLong);
+  EXPECT_EQ(ReadFile(m_path), before);
+}
+
 TEST_F(OMLogTest, FormattingFailureIsReportedOnStdout) {
   Open();
   testing::internal::CaptureStdout();
