@@ -1,6 +1,9 @@
 // Audio and video devices: lists, current devices, volumes and mute states,
 // the device tests and the echo test.
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "control_shape.h"
 
@@ -32,26 +35,29 @@ class DeviceText {
 
 // The devices of collection as [{device_name, device_id}], in its order;
 // detail(name, id) logs each. The collection is released once, whatever its
-// count; a count below 1 reads no device.
+// count; a count below 1 reads no device. The answer is built only after the
+// release: setting its keys could run JavaScript (a setter on a prototype).
 template <class Collection, class Detail>
 Napi::Array readDevices(Napi::Env env, Collection* collection, Detail detail) {
-  Napi::Array devices = Napi::Array::New(env);
+  std::vector<std::pair<std::string, std::string>> read;
   int count = collection->getCount();
   DeviceText name;
   DeviceText id;
   for (int i = 0; i < count; ++i) {
-    Napi::Object device = Napi::Object::New(env);
     collection->getDevice(i, name.buffer(), id.buffer());
-    std::string nameText = name.text();
-    std::string idText = id.text();
-    device.Set("device_name", nameText);
-    device.Set("device_id", idText);
-    devices.Set(static_cast<uint32_t>(i), device);
-    detail(nameText.c_str(), idText.c_str());
+    read.emplace_back(name.text(), id.text());
+    detail(read.back().first.c_str(), read.back().second.c_str());
     name.clear();
     id.clear();
   }
   collection->release();
+  Napi::Array devices = Napi::Array::New(env);
+  for (size_t i = 0; i < read.size(); ++i) {
+    Napi::Object device = Napi::Object::New(env);
+    device.Set("device_name", read[i].first);
+    device.Set("device_id", read[i].second);
+    devices.Set(static_cast<uint32_t>(i), device);
+  }
   return devices;
 }
 
