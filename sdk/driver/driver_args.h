@@ -187,6 +187,28 @@ struct OpRows {
 #define OP(Iface, name) \
   { #name, driver::bindOp(&Iface::name) }
 
+// Counts that keep usedAfterRelease beside made, released and overReleased.
+template <class Counts, class = void>
+struct KeepsUseAfterRelease : std::false_type {};
+template <class Counts>
+struct KeepsUseAfterRelease<Counts, std::void_t<decltype(Counts::usedAfterRelease)>>
+    : std::true_type {};
+
+// A stand-in's counts of objects made and given back: {made, released,
+// outstanding, overReleased}, and usedAfterRelease where the counts keep it.
+template <class Counts>
+Napi::Object countsObject(Napi::Env env, const Counts& c) {
+  Napi::Object out = Napi::Object::New(env);
+  out.Set("made", static_cast<double>(c.made));
+  out.Set("released", static_cast<double>(c.released));
+  out.Set("outstanding", static_cast<double>(c.made - c.released));
+  out.Set("overReleased", static_cast<double>(c.overReleased));
+  if constexpr (KeepsUseAfterRelease<Counts>::value) {
+    out.Set("usedAfterRelease", static_cast<double>(c.usedAfterRelease));
+  }
+  return out;
+}
+
 // A source file's own driver exports, added by a static AddExports there.
 using ExportsInit = void (*)(Napi::Env env, Napi::Object exports);
 struct AddExports {

@@ -60,14 +60,7 @@ Napi::Value DeviceStateText(const Napi::CallbackInfo& info) {
 }
 
 Napi::Value CollectionCounts(const Napi::CallbackInfo& info) {
-  standin::CollectionCounts c = standin::collectionCounts();
-  Napi::Object out = Napi::Object::New(info.Env());
-  out.Set("made", static_cast<double>(c.made));
-  out.Set("released", static_cast<double>(c.released));
-  out.Set("outstanding", static_cast<double>(c.made - c.released));
-  out.Set("overReleased", static_cast<double>(c.overReleased));
-  out.Set("usedAfterRelease", static_cast<double>(c.usedAfterRelease));
-  return out;
+  return countsObject(info.Env(), standin::collectionCounts());
 }
 
 Napi::Value ResetCollectionCounts(const Napi::CallbackInfo& info) {

@@ -5,23 +5,14 @@
 namespace driver {
 namespace {
 
-Napi::Object countsObject(Napi::Env env, standin::ParamKind kind) {
-  standin::ParamCounts c = standin::paramCounts(kind);
-  Napi::Object out = Napi::Object::New(env);
-  out.Set("made", static_cast<double>(c.made));
-  out.Set("released", static_cast<double>(c.released));
-  out.Set("outstanding", static_cast<double>(c.made - c.released));
-  out.Set("overReleased", static_cast<double>(c.overReleased));
-  out.Set("usedAfterRelease", static_cast<double>(c.usedAfterRelease));
-  return out;
-}
-
 // paramCounts(): {transcoder, publicStream}, each {made, released,
 // outstanding, overReleased, usedAfterRelease}.
 Napi::Value ParamCounts(const Napi::CallbackInfo& info) {
   Napi::Object out = Napi::Object::New(info.Env());
-  out.Set("transcoder", countsObject(info.Env(), standin::ParamKind::kTranscoder));
-  out.Set("publicStream", countsObject(info.Env(), standin::ParamKind::kPublicStream));
+  out.Set("transcoder",
+          countsObject(info.Env(), standin::paramCounts(standin::ParamKind::kTranscoder)));
+  out.Set("publicStream",
+          countsObject(info.Env(), standin::paramCounts(standin::ParamKind::kPublicStream)));
   return out;
 }
 

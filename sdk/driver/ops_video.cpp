@@ -5,21 +5,12 @@
 namespace driver {
 namespace {
 
-Napi::Value CountsObject(Napi::Env env, const standin::ReleaseCounts& c) {
-  Napi::Object out = Napi::Object::New(env);
-  out.Set("made", static_cast<double>(c.made));
-  out.Set("released", static_cast<double>(c.released));
-  out.Set("outstanding", static_cast<double>(c.made - c.released));
-  out.Set("overReleased", static_cast<double>(c.overReleased));
-  return out;
-}
-
 Napi::Value PictureCounts(const Napi::CallbackInfo& info) {
-  return CountsObject(info.Env(), standin::pictureCounts());
+  return countsObject(info.Env(), standin::pictureCounts());
 }
 
 Napi::Value SourceListCounts(const Napi::CallbackInfo& info) {
-  return CountsObject(info.Env(), standin::sourceListCounts());
+  return countsObject(info.Env(), standin::sourceListCounts());
 }
 
 Napi::Value ResetReleaseCounts(const Napi::CallbackInfo& info) {
