@@ -60,29 +60,6 @@ void ParamBase::releaseOnce(const char* op) {
   Graveyard<ParamBase, 1 << 12>::instance().bury(this);
 }
 
-// A parameter object keeping the values an engine copies out of it.
-template <class Values>
-class ParamWith : public ParamBase {
- public:
-  using ParamBase::ParamBase;
-  Values values() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Values v = m_values;
-    v.id = id();
-    return v;
-  }
-
- protected:
-  // Journals op with the room id and keeps it.
-  void setRoomIdOf(const char* op, const char* room_id) {
-    if (!record(op, {{"room_id", text(room_id)}})) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_values.room_id = room_id ? room_id : "";
-  }
-
-  Values m_values;
-};
-
 json recordJson(const TranscoderAudioParam& p) {
   return {{"sample_rate", p.sample_rate},
           {"channel_num", p.channel_num},
@@ -115,6 +92,36 @@ template <class R>
 json orNull(const R* p) {
   return p ? recordJson(*p) : json(nullptr);
 }
+
+// A parameter object keeping the values an engine copies out of it.
+template <class Values>
+class ParamWith : public ParamBase {
+ public:
+  using ParamBase::ParamBase;
+  Values values() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Values v = m_values;
+    v.id = id();
+    return v;
+  }
+
+ protected:
+  // Journals op with the room id and keeps it.
+  void setRoomIdOf(const char* op, const char* room_id) {
+    if (!record(op, {{"room_id", text(room_id)}})) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.room_id = room_id ? room_id : "";
+  }
+  // Journals op with the video record and keeps a copy of it.
+  template <class Video>
+  void setVideoOf(const char* op, const Video* p) {
+    if (!record(op, {{"video", orNull(p)}}) || !p) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.video = *p;
+  }
+
+  Values m_values;
+};
 
 json transcoderRegionJson(const TranscoderLayoutRegion& r) {
   return {{"region_id", text(r.region_id)},
@@ -181,9 +188,7 @@ class StandInTranscoderParam final : public ITranscoderParam, public ParamWith<T
     record("ITranscoderParam::setAudioParam", {{"audio", orNull(p)}});
   }
   void setVideoParam(const TranscoderVideoParam* p) override {
-    if (!record("ITranscoderParam::setVideoParam", {{"video", orNull(p)}}) || !p) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_values.video = *p;
+    setVideoOf("ITranscoderParam::setVideoParam", p);
   }
   void setLayout(const TranscoderLayoutRegion* regions, int count, const char* background_color,
                  const char* app_data) override {
@@ -224,9 +229,7 @@ class StandInPublicStreamParam final : public IPublicStreamParam,
     record("IPublicStreamParam::setAudioParam", {{"audio", orNull(p)}});
   }
   void setVideoParam(const PublicStreamVideoParam* p) override {
-    if (!record("IPublicStreamParam::setVideoParam", {{"video", orNull(p)}}) || !p) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_values.video = *p;
+    setVideoOf("IPublicStreamParam::setVideoParam", p);
   }
   void setLayout(const PublicStreamLayoutRegion* regions, int count, const char* background_color,
                  int interpolation_mode) override {
