@@ -33,6 +33,16 @@ std::string textIfString(const Napi::Object& o, const char* key) {
   return !v.IsEmpty() && v.IsString() ? v.As<Napi::String>().Utf8Value() : std::string();
 }
 
+// A layout region's position, size and alpha, in the order both layouts read them.
+template <class Region>
+void readPlacement(const Napi::Object& e, Region& r) {
+  r.x = readFloat(e, "x");
+  r.y = readFloat(e, "y");
+  r.width = readFloat(e, "width");
+  r.height = readFloat(e, "height");
+  r.alpha = readFloat(e, "alpha");
+}
+
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
 // The single-stream push record's keys, in the order they are read.
@@ -122,11 +132,7 @@ int TavroRTCVideo::buildLiveTranscodeParam(const std::string& task_id, const Nap
       tavrortc::TranscoderLayoutRegion& r = regions[i];
       r.region_id = texts.items[i][0].c_str();
       r.room_id = texts.items[i][1].c_str();
-      r.x = readFloat(e, "x");
-      r.y = readFloat(e, "y");
-      r.width = readFloat(e, "width");
-      r.height = readFloat(e, "height");
-      r.alpha = readFloat(e, "alpha");
+      readPlacement(e, r);
       r.z_order = readInt32(e, "i32_z_order");
       r.screen_stream = readBool(e, "screen_stream");
       r.local_user = readBool(e, "local_user");
@@ -212,11 +218,7 @@ int TavroRTCVideo::buildPublicStream(const std::string& public_stream_id,
       r.room_id = texts.items[i][1].c_str();
       r.alternate_image_uri = texts.items[i][2].c_str();
       regionLine();
-      r.x = readFloat(e, "x");
-      r.y = readFloat(e, "y");
-      r.width = readFloat(e, "width");
-      r.height = readFloat(e, "height");
-      r.alpha = readFloat(e, "alpha");
+      readPlacement(e, r);
       r.z_order = readInt32(e, "z_order");
       r.stream_type = readInt32(e, "stream_type");
       r.media_type = readInt32(e, "media_type");
