@@ -22,10 +22,7 @@ constexpr const char* kEchoTestKey = "devices.echo-test";
 constexpr int kMaxIntervalMs = 3600000;
 constexpr unsigned int kMaxVolume = 255;
 
-std::atomic<int64_t> g_made{0};
-std::atomic<int64_t> g_released{0};
-std::atomic<int64_t> g_overReleased{0};
-std::atomic<int64_t> g_usedAfterRelease{0};
+UseCounters g_counts;
 
 }  // namespace
 
@@ -46,7 +43,7 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
  public:
   DeviceCollection(const char* iface, std::vector<SimDevice> devices)
       : m_iface(iface), m_devices(std::move(devices)) {
-    g_made++;
+    g_counts.made++;
   }
   ~DeviceCollection() override = default;
 
@@ -54,7 +51,7 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
     std::string op = m_iface + "::getCount";
     journalRecord(op, json::object());
     if (m_released) {
-      g_usedAfterRelease++;
+      g_counts.usedAfterRelease++;
       return 0;
     }
     return scriptInt(op, static_cast<int>(m_devices.size()));
@@ -64,7 +61,7 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
                 char device_id[tavrortc::kMaxDeviceIdLength]) override {
     return scriptedOr((m_iface + "::getDevice").c_str(), {{"index", index}}, [&] {
       if (m_released) {
-        g_usedAfterRelease++;
+        g_counts.usedAfterRelease++;
         return -3;
       }
       if (index < 0 || index >= static_cast<int>(m_devices.size()) || !device_name || !device_id) {
@@ -79,10 +76,10 @@ class DeviceCollection final : public IAudioDeviceCollection, public IVideoDevic
   void release() override {
     journalRecord(m_iface + "::release", json::object());
     if (m_released.exchange(true)) {
-      g_overReleased++;
+      g_counts.overReleased++;
       return;
     }
-    g_released++;
+    g_counts.released++;
     Graveyard<DeviceCollection, 1024>::instance().bury(this);
   }
 
@@ -101,21 +98,9 @@ DeviceCollection* enumerate(const char* op, const char* iface, std::vector<SimDe
 
 }  // namespace
 
-CollectionCounts collectionCounts() {
-  CollectionCounts c;
-  c.made = g_made.load();
-  c.released = g_released.load();
-  c.overReleased = g_overReleased.load();
-  c.usedAfterRelease = g_usedAfterRelease.load();
-  return c;
-}
+CollectionCounts collectionCounts() { return g_counts.load(); }
 
-void resetCollectionCounts() {
-  g_made = 0;
-  g_released = 0;
-  g_overReleased = 0;
-  g_usedAfterRelease = 0;
-}
+void resetCollectionCounts() { g_counts.reset(); }
 
 // ---- managers
 

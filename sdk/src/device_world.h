@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "use_counters.h"
 
 namespace standin {
 
@@ -27,13 +28,9 @@ struct SimDevice {
   std::string id;
 };
 
-// Collections handed out and given back, over the process.
-struct CollectionCounts {
-  int64_t made = 0;
-  int64_t released = 0;
-  int64_t overReleased = 0;      // release() of a collection already released
-  int64_t usedAfterRelease = 0;  // getCount() or getDevice() after release()
-};
+// Collections handed out and given back, over the process; a use after
+// release is getCount() or getDevice() after release().
+using CollectionCounts = UseCounts;
 PELMORA_RTC_API CollectionCounts collectionCounts();
 PELMORA_RTC_API void resetCollectionCounts();
 

@@ -10,13 +10,10 @@ namespace {
 
 using namespace tavrortc;
 
-struct Counters {
-  std::atomic<int64_t> made{0}, released{0}, overReleased{0}, usedAfterRelease{0};
-};
-Counters g_counts[2];
+UseCounters g_counts[2];
 std::atomic<int> g_nextId{1};
 
-Counters& counts(ParamKind kind) { return g_counts[static_cast<int>(kind)]; }
+UseCounters& counts(ParamKind kind) { return g_counts[static_cast<int>(kind)]; }
 
 // What every parameter object shares: its serial number, the release rule and
 // the journal entries of its calls.
@@ -269,13 +266,10 @@ class StandInPublicStreamParam final : public IPublicStreamParam,
 
 }  // namespace
 
-ParamCounts paramCounts(ParamKind kind) {
-  Counters& c = counts(kind);
-  return {c.made.load(), c.released.load(), c.overReleased.load(), c.usedAfterRelease.load()};
-}
+ParamCounts paramCounts(ParamKind kind) { return counts(kind).load(); }
 
 void resetParamCounts() {
-  for (Counters& c : g_counts) c.made = c.released = c.overReleased = c.usedAfterRelease = 0;
+  for (UseCounters& c : g_counts) c.reset();
 }
 
 bool transcoderValues(ITranscoderParam* param, TranscoderValues* out) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standin.h"
+#include "use_counters.h"
 
 namespace standin {
 
@@ -25,13 +26,9 @@ struct PublicStreamValues {
   tavrortc::PublicStreamVideoParam video;
 };
 
-// Parameter objects of one kind, over the process.
-struct ParamCounts {
-  int64_t made = 0;
-  int64_t released = 0;
-  int64_t overReleased = 0;      // release() of an object already released
-  int64_t usedAfterRelease = 0;  // any other call on, or engine use of, a released object
-};
+// Parameter objects of one kind, over the process; a use after release is
+// any other call on, or engine use of, a released object.
+using ParamCounts = UseCounts;
 
 enum class ParamKind { kTranscoder = 0, kPublicStream = 1 };
 PELMORA_RTC_API ParamCounts paramCounts(ParamKind kind);
