@@ -133,6 +133,25 @@ int WritePrefix(char* line, OMLogLevel level) {
 }
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// Whether any of the n bytes at s is a control character, eight at a time: a
+// byte below 0x20, or one equal to 0x7f, sets its top bit in the word tests.
+bool HasControl(const char* s, int n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    memcpy(&w, s + i, sizeof(w));
+    const uint64_t del = w ^ (kOnes * 0x7f);
+    if ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh) return true;
+  }
+  for (; i < n; ++i) {
+    if (IsControl(static_cast<unsigned char>(s[i]))) return true;
+  }
+  return false;
+}
+
 // The bit of a control character in a set of them.
 uint64_t ControlBit(unsigned char c) { return uint64_t{1} << (c == 0x7f ? 32 : c); }
 
@@ -143,10 +162,7 @@ uint64_t ControlBit(unsigned char c) { return uint64_t{1} << (c == 0x7f ? 32 : c
 // answers its new length, room when it no longer fits (the line is then too
 // long).
 int EscapeArgumentControls(char* msg, int n, size_t room, const char* format) {
-  if (n <= 0 || static_cast<size_t>(n) >= room) return n;
-  int i = 0;
-  while (i < n && !IsControl(static_cast<unsigned char>(msg[i]))) ++i;
-  if (i == n) return n;
+  if (n <= 0 || static_cast<size_t>(n) >= room || !HasControl(msg, n)) return n;
   uint64_t own = 0;  // the control characters of the format, as bits
   for (const char* f = format; *f != '\0'; ++f) {
     const unsigned char c = static_cast<unsigned char>(*f);

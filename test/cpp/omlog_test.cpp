@@ -236,6 +236,27 @@ TEST_F(OMLogTest, ArgumentControlCharactersAreEscaped) {
     OM_LOGI(c.format, c.arg);
     EXPECT_EQ(Message(ReadFile(m_path).substr(before.size())), c.written) << c.format;
   }
+  // Found wherever it sits in a word of the scan or in its tail; the bytes
+  // next to 0x20 and 0x7f, and those above, are no control characters.
+  const std::string plain = std::string("\x20\x7e\x80\xff ok ") + "\xc3\xa9\xe4\xb8\xad tail";
+  for (size_t pos = 0; pos < plain.size(); ++pos) {
+    for (const char* c : {"\x01", "\x1f", "\x7f"}) {
+      std::string arg = plain;
+      arg[pos] = c[0];
+      char code[8];
+      snprintf(code, sizeof(code), "\\x%02x", static_cast<unsigned char>(c[0]));
+      const std::string before = ReadFile(m_path);
+      OM_LOGI("%s", arg.c_str());
+      EXPECT_EQ(Message(ReadFile(m_path).substr(before.size())),
+                plain.substr(0, pos) + code + plain.substr(pos + 1) + "\n")
+          << pos;
+    }
+  }
+  {
+    const std::string before = ReadFile(m_path);
+    OM_LOGI("%s", plain.c_str());
+    EXPECT_EQ(Message(ReadFile(m_path).substr(before.size())), plain + "\n");
+  }
   // A line that grows past the limit once escaped is dropped like any other.
   const std::string before = ReadFile(m_path);
   const std::string feeds(6000, '\n');
