@@ -1,30 +1,9 @@
 #include "payload.h"
 
-// Every key is set here, with a plain napi_value: a Napi::String handed to
-// Object::Set would be read back into UTF-8 and created a second time.
-Payload& Payload::Put(const char* key, napi_value v) {
-  m_obj.Set(key, v);
-  return *this;
-}
-
-Payload& Payload::Num(const char* key, double v) { return Put(key, Napi::Number::New(m_env, v)); }
-
 Payload& Payload::Bool(const char* key, bool v) { return Put(key, Napi::Boolean::New(m_env, v)); }
-
-Payload& Payload::Str(const char* key, const std::string& v) {
-  return Put(key, Napi::String::New(m_env, v.c_str()));
-}
 
 Payload& Payload::Bytes(const char* key, const std::string& v) {
   return Put(key, Napi::String::New(m_env, v.data(), v.size()));
-}
-
-Payload& Payload::Value(const char* key, Napi::Value v) { return Put(key, v); }
-
-Payload Payload::Object(const char* key) {
-  Napi::Object child = Napi::Object::New(m_env);
-  Put(key, child);
-  return Payload(m_env, child);
 }
 
 EventObject::EventObject(Napi::Env env, const char* type, bool withPayload)

@@ -47,6 +47,30 @@ class Payload {
   Napi::Object m_obj;
 };
 
+// Every event builds its objects through these, so they are inline. Every key
+// is set here, with a plain napi_value: a Napi::String handed to Object::Set
+// would be read back into UTF-8 and created a second time.
+inline Payload& Payload::Put(const char* key, napi_value v) {
+  m_obj.Set(key, v);
+  return *this;
+}
+
+inline Payload& Payload::Num(const char* key, double v) {
+  return Put(key, Napi::Number::New(m_env, v));
+}
+
+inline Payload& Payload::Str(const char* key, const std::string& v) {
+  return Put(key, Napi::String::New(m_env, v.c_str()));
+}
+
+inline Payload& Payload::Value(const char* key, Napi::Value v) { return Put(key, v); }
+
+inline Payload Payload::Object(const char* key) {
+  Napi::Object child = Napi::Object::New(m_env);
+  Put(key, child);
+  return Payload(m_env, child);
+}
+
 // {Type, Object}: the argument of every application callback.
 class EventObject {
  public:

@@ -1,5 +1,7 @@
 #include "OMLog.h"
 
+#include "log_format.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -207,7 +209,7 @@ int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format
   int n = -1;
   if (prefixLen >= 0 && static_cast<size_t>(prefixLen) < kLineBufLen) {
     const size_t room = kLineBufLen - prefixLen;
-    n = vsnprintf(line + prefixLen, room, format, args);
+    n = FormatLogText(line + prefixLen, room, format, args);
     n = EscapeArgumentControls(line + prefixLen, n, room, format);
   }
   if (n < 0 || (emptyFails && n == 0)) {
