@@ -1,7 +1,5 @@
 #include "OMLog.h"
 
-#include "log_format.h"
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -16,6 +14,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "log_format.h"
+
 int OMLog::_Level = OMLOG_VERBOSE;
 FILE* OMLog::_File = nullptr;
 char OMLog::_Filter[20] = {};
@@ -24,6 +24,11 @@ namespace {
 
 // One line, its newline and a terminating zero.
 constexpr size_t kLineBufLen = OMLog::_FORMAT_TEXT_LEN + 1;
+// Lines are built in a buffer of this size first, which stays in a few cache
+// lines; one that does not fit is built again in a buffer of the limit.
+constexpr size_t kShortLineLen = 512;
+// What building a line answers when its buffer was too short for it.
+constexpr int kNoRoom = -2;
 // The tag of a filter holds at most this many characters; longer tags are cut.
 constexpr int kMaxTagLen = 16;
 
@@ -134,26 +139,6 @@ int WritePrefix(char* line, OMLogLevel level) {
   return static_cast<int>(out - line);
 }
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
-// Whether any of the n bytes at s is a control character, eight at a time: a
-// byte below 0x20, or one equal to 0x7f, sets its top bit in the word tests.
-bool HasControl(const char* s, int n) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w = 0;
-    memcpy(&w, s + i, sizeof(w));
-    const uint64_t del = w ^ (kOnes * 0x7f);
-    if ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh) return true;
-  }
-  for (; i < n; ++i) {
-    if (IsControl(static_cast<unsigned char>(s[i]))) return true;
-  }
-  return false;
-}
-
 // The bit of a control character in a set of them.
 uint64_t ControlBit(unsigned char c) { return uint64_t{1} << (c == 0x7f ? 32 : c); }
 
@@ -163,18 +148,18 @@ uint64_t ControlBit(unsigned char c) { return uint64_t{1} << (c == 0x7f ? 32 : c
 // message of n bytes at msg, in a buffer of room bytes, is escaped in place;
 // answers its new length, room when it no longer fits (the line is then too
 // long).
-int EscapeArgumentControls(char* msg, int n, size_t room, const char* format) {
-  if (n <= 0 || static_cast<size_t>(n) >= room || !HasControl(msg, n)) return n;
+// Out of line: its buffer of the limit's size stays out of its callers' frames.
+__attribute__((noinline)) int EscapeControls(char* msg, int n, size_t room, const char* format) {
   uint64_t own = 0;  // the control characters of the format, as bits
   for (const char* f = format; *f != '\0'; ++f) {
     const unsigned char c = static_cast<unsigned char>(*f);
-    if (IsControl(c)) own |= ControlBit(c);
+    if (IsLogControl(c)) own |= ControlBit(c);
   }
   char escaped[kLineBufLen];
   size_t len = 0;
   for (int k = 0; k < n; ++k) {
     const unsigned char c = static_cast<unsigned char>(msg[k]);
-    const bool keep = !IsControl(c) || (own & ControlBit(c)) != 0;
+    const bool keep = !IsLogControl(c) || (own & ControlBit(c)) != 0;
     char text[5] = {static_cast<char>(c)};
     int add = 1;
     if (!keep) {
@@ -202,15 +187,31 @@ int EscapeArgumentControls(char* msg, int n, size_t room, const char* format) {
   return static_cast<int>(len);
 }
 
-// Formats the message at line + prefixLen and appends the newline. Answers the
-// whole line's length, or -1 after telling standard output why it was dropped.
-// An empty message counts as a failure only when emptyFails is set.
-int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format, va_list args) {
+int EscapeArgumentControls(char* msg, int n, size_t room, const char* format) {
+  if (n <= 0 || static_cast<size_t>(n) >= room || !HasLogControl(msg, static_cast<size_t>(n)))
+    return n;
+  return EscapeControls(msg, n, room, format);
+}
+
+// Formats the message at line + prefixLen, in a buffer of size bytes, and
+// appends the newline. Answers the whole line's length, or -1 after telling
+// standard output why it was dropped; an empty message counts as a failure only
+// when emptyFails is set. A buffer shorter than the limit says nothing and
+// answers kNoRoom for any line it does not hold whole.
+int FormatMessage(char* line, size_t size, int prefixLen, bool emptyFails, const char* format,
+                  va_list args) {
   int n = -1;
-  if (prefixLen >= 0 && static_cast<size_t>(prefixLen) < kLineBufLen) {
-    const size_t room = kLineBufLen - prefixLen;
-    n = FormatLogText(line + prefixLen, room, format, args);
-    n = EscapeArgumentControls(line + prefixLen, n, room, format);
+  size_t room = 0;
+  if (prefixLen >= 0 && static_cast<size_t>(prefixLen) < size) {
+    room = size - prefixLen;
+    n = FormatPlainText(line + prefixLen, room, format, args);
+    if (n < 0) {
+      n = vsnprintf(line + prefixLen, room, format, args);
+      n = EscapeArgumentControls(line + prefixLen, n, room, format);
+    }
+  }
+  if (size < kLineBufLen && (n < 0 || static_cast<size_t>(n) >= room || (emptyFails && n == 0))) {
+    return kNoRoom;
   }
   if (n < 0 || (emptyFails && n == 0)) {
     printf("%s\n", kFormatFailed);
@@ -225,10 +226,10 @@ int FormatMessage(char* line, int prefixLen, bool emptyFails, const char* format
   return static_cast<int>(total);
 }
 
-// Builds a levelled line (prefix, message, newline) into line, which holds
-// kLineBufLen bytes. Answers its length or -1.
-int BuildLine(char* line, OMLogLevel level, const char* format, va_list args) {
-  return FormatMessage(line, WritePrefix(line, level), false, format, args);
+// Builds a levelled line (prefix, message, newline) into line of size bytes.
+// Answers its length, -1 or kNoRoom as FormatMessage does.
+int BuildLine(char* line, size_t size, OMLogLevel level, const char* format, va_list args) {
+  return FormatMessage(line, size, WritePrefix(line, level), false, format, args);
 }
 
 // Caller holds the lock, shared or alone. One write(2) on the descriptor opened
@@ -265,9 +266,18 @@ __attribute__((format(printf, 2, 3))) void LogLocked(OMLogLevel level, const cha
   char line[kLineBufLen];
   va_list args;
   va_start(args, format);
-  const int len = BuildLine(line, level, format, args);
+  const int len = BuildLine(line, sizeof(line), level, format, args);
   va_end(args);
   WriteLocked(line, len);
+}
+
+// A levelled line that did not fit the short buffer, built in one of the limit.
+__attribute__((noinline)) void WriteLongLine(OMLogLevel level, const char* format, va_list args) {
+  char line[kLineBufLen];
+  const int len = BuildLine(line, sizeof(line), level, format, args);
+  if (len >= 0) {
+    WriteShared(line, len);
+  }
 }
 
 // Caller holds the lock alone. Answers the filter's length; an empty tag keeps it.
@@ -285,12 +295,16 @@ void OMLog::Printf(OMLogLevel level, const char* format, ...) {
   if (!LevelPasses(level)) {
     return;
   }
-  char line[kLineBufLen];
+  char line[kShortLineLen];
   va_list args;
   va_start(args, format);
-  const int len = BuildLine(line, level, format, args);
+  const int len = BuildLine(line, sizeof(line), level, format, args);
   va_end(args);
-  if (len >= 0) {
+  if (len == kNoRoom) {
+    va_start(args, format);
+    WriteLongLine(level, format, args);
+    va_end(args);
+  } else if (len >= 0) {
     WriteShared(line, len);
   }
 }
@@ -305,7 +319,7 @@ void OMLog::Printf(const char* tag, const char* format, ...) {
   }
   va_list args;
   va_start(args, format);
-  const int len = FormatMessage(line, prefixLen, true, format, args);
+  const int len = FormatMessage(line, sizeof(line), prefixLen, true, format, args);
   va_end(args);
   if (len >= 0) {
     WriteShared(line, len);

@@ -43,18 +43,22 @@ char* AppendNumber(char* out, const char* end, T value) {
   return Append(out, end, first, static_cast<size_t>(last - first));
 }
 
+// Copies a text argument; null when it holds a control character or does not
+// fit before end.
+char* AppendText(char* out, const char* end, const char* text) {
+  if (text == nullptr) text = "(null)";
+  const size_t n = strlen(text);
+  return HasLogControl(text, n) ? nullptr : Append(out, end, text, n);
+}
+
 // Writes one conversion at out; answers the place after it, or null when it is
 // not written here or does not fit before end.
 char* Convert(char* out, const char* end, char conversion, Width width, va_list args) {
   switch (conversion) {
     case '%':
       return width == Width::kInt ? Append(out, end, "%", 1) : nullptr;
-    case 's': {
-      if (width != Width::kInt) return nullptr;
-      const char* text = va_arg(args, const char*);
-      if (text == nullptr) text = "(null)";
-      return Append(out, end, text, strlen(text));
-    }
+    case 's':
+      return width == Width::kInt ? AppendText(out, end, va_arg(args, const char*)) : nullptr;
     case 'd':
     case 'i':
       switch (width) {
@@ -85,18 +89,44 @@ char* Convert(char* out, const char* end, char conversion, Width width, va_list 
   }
 }
 
-// Writes into out, which holds room bytes (at least one), and answers the
-// length written, or -1 at the first conversion not written here or when the
-// text does not fit; out and args are then of no further use.
-int FormatShort(char* out, size_t room, const char* f, va_list args) {
+}  // namespace
+
+// Eight bytes at a time: a byte below 0x20, or one equal to 0x7f, sets its top
+// bit in the word tests. A last part shorter than a word is tested as the
+// last word, overlapping the one before.
+bool HasLogControl(const char* s, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  auto wordHas = [&](const char* at) {
+    uint64_t w = 0;
+    memcpy(&w, at, sizeof(w));
+    const uint64_t del = w ^ (kOnes * 0x7f);
+    return ((((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh) != 0;
+  };
+  if (n < sizeof(uint64_t)) {
+    for (size_t i = 0; i < n; ++i) {
+      if (IsLogControl(static_cast<unsigned char>(s[i]))) return true;
+    }
+    return false;
+  }
+  for (size_t i = 0; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+    if (wordHas(s + i)) return true;
+  }
+  return n % sizeof(uint64_t) != 0 && wordHas(s + n - sizeof(uint64_t));
+}
+
+int FormatPlainText(char* out, size_t room, const char* format, va_list args) {
+  if (out == nullptr || room == 0 || format == nullptr) return -1;
+  va_list copy;
+  va_copy(copy, args);
   char* p = out;
   const char* const end = out + room - 1;  // the place of the terminating zero
+  const char* f = format;
   for (;;) {
     const char* run = f;
     while (*f != '\0' && *f != '%') ++f;
     p = Append(p, end, run, static_cast<size_t>(f - run));
-    if (p == nullptr) return -1;
-    if (*f == '\0') break;
+    if (p == nullptr || *f == '\0') break;
     Width width = Width::kInt;
     if (f[1] == 'l' && f[2] == 'l') {
       width = Width::kLongLong;
@@ -108,25 +138,12 @@ int FormatShort(char* out, size_t room, const char* f, va_list args) {
       width = Width::kSize;
       ++f;
     }
-    p = Convert(p, end, *++f, width, args);
-    if (p == nullptr) return -1;
+    p = Convert(p, end, *++f, width, copy);
+    if (p == nullptr) break;
     ++f;
   }
+  va_end(copy);
+  if (p == nullptr) return -1;
   *p = '\0';
   return static_cast<int>(p - out);
-}
-
-}  // namespace
-
-int FormatLogText(char* out, size_t room, const char* format, va_list args) {
-  if (format == nullptr) return -1;
-  int length = -1;
-  if (room > 0) {
-    va_list copy;
-    va_copy(copy, args);
-    length = FormatShort(out, room, format, copy);
-    va_end(copy);
-  }
-  // Not written here, or cut short: vsnprintf writes it and counts the rest.
-  return length >= 0 ? length : vsnprintf(out, room, format, args);
 }
