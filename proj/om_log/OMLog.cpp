@@ -1,18 +1,18 @@
 #include "OMLog.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <shared_mutex>
+#include <thread>
 
 #include "log_format.h"
 
@@ -38,28 +38,88 @@ const char kFormatFailed[] = "Osp: vsnprintf() failed in OspPrintf().";
 const char kTooLong[] = "Osp: msg's length is over MAX_LOG_MSG_LEN in OspPrintf().";
 
 // Writers of lines share it; opening and closing the file and setting the
-// filter take it alone. A waiting writer is not starved by a stream of readers.
+// filter take it alone. A sharing writer marks a slot of its thread's own while
+// it writes, so writers on different threads write to no memory in common;
+// taking it alone raises a flag and then waits until no slot is marked. A
+// writer that finds the flag raised, or whose thread has no slot, writes under
+// the mutex that taking it alone holds throughout, so a waiting writer is not
+// starved by a stream of others.
 class SharedLock {
  public:
-  SharedLock() {
-    pthread_rwlockattr_t attr;
-    pthread_rwlockattr_init(&attr);
-#ifdef __GLIBC__
-    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-#endif
-    pthread_rwlock_init(&m_lock, &attr);
-    pthread_rwlockattr_destroy(&attr);
+  struct alignas(64) Slot {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> writing{false};
+  };
+
+  void lock() {
+    m_mutex.lock();
+    m_alone.store(true);
+    for (Slot& slot : m_slots) {
+      while (slot.writing.load()) std::this_thread::yield();
+    }
   }
-  // Never destroyed: threads may still log while the process exits.
-  void lock() { pthread_rwlock_wrlock(&m_lock); }
-  void unlock() { pthread_rwlock_unlock(&m_lock); }
-  void lock_shared() { pthread_rwlock_rdlock(&m_lock); }
-  void unlock_shared() { pthread_rwlock_unlock(&m_lock); }
+
+  void unlock() {
+    m_alone.store(false);
+    m_mutex.unlock();
+  }
+
+  // Runs f while shared.
+  template <class F>
+  void Shared(F&& f) {
+    Slot* slot = ThreadSlot();
+    if (slot != nullptr) {
+      slot->writing.store(true);
+      if (!m_alone.load()) {
+        f();
+        slot->writing.store(false);
+        return;
+      }
+      slot->writing.store(false);
+    }
+    std::lock_guard<std::mutex> guard(m_mutex);
+    f();
+  }
 
  private:
-  pthread_rwlock_t m_lock;
+  Slot* ThreadSlot();
+
+  Slot m_slots[128];
+  alignas(64) std::atomic<bool> m_alone{false};
+  std::mutex m_mutex;
 };
 
+// The slot of this thread: claimed at its first line, given back when it ends.
+struct ThreadSlotState {
+  SharedLock::Slot* slot = nullptr;
+  bool claimed = false;  // once tried; a thread without a slot tries no more
+};
+thread_local ThreadSlotState t_slot;
+
+struct ThreadSlotRelease {
+  ~ThreadSlotRelease() {
+    if (t_slot.slot != nullptr) t_slot.slot->taken.store(false);
+    t_slot.slot = nullptr;  // lines written after this go under the mutex
+  }
+};
+thread_local ThreadSlotRelease t_slotRelease;
+
+SharedLock::Slot* SharedLock::ThreadSlot() {
+  ThreadSlotState& state = t_slot;
+  if (!state.claimed) {
+    state.claimed = true;
+    for (Slot& slot : m_slots) {
+      if (!slot.taken.exchange(true)) {
+        state.slot = &slot;
+        (void)&t_slotRelease;  // registers the give-back at thread exit
+        break;
+      }
+    }
+  }
+  return state.slot;
+}
+
+// Never destroyed: threads may still log while the process exits.
 SharedLock& FileLock() {
   static SharedLock* lock = new SharedLock;
   return *lock;
@@ -253,8 +313,7 @@ void WriteLocked(const char* line, int len) {
 }
 
 void WriteShared(const char* line, int len) {
-  std::shared_lock<SharedLock> guard(FileLock());
-  WriteLocked(line, len);
+  FileLock().Shared([&] { WriteLocked(line, len); });
 }
 
 // Builds and writes a levelled line while the caller holds the lock alone, so

@@ -490,17 +490,26 @@ void LogFromThreads(int threads, int perThread, const std::function<void()>& alo
   }
 }
 
+// Eight threads, and more threads than the writers' slots, which then write
+// under the mutex beside those with a slot.
+struct ThreadShape {
+  int threads;
+  int perThread;
+};
+const ThreadShape kThreadShapes[] = {{8, 2000}, {200, 80}};
+
 TEST_F(OMLogTest, ConcurrentLinesStayWholeAndNoneIsLost) {
-  const int threads = 8;
-  const int perThread = 2000;
-  Open();
-  LogFromThreads(threads, perThread, [] {});
-  OMLog::CloseDstFile();
-  auto messages = Messages();
-  ASSERT_EQ(messages.size(), static_cast<size_t>(threads * perThread + 1));
-  EXPECT_EQ(messages.back(), "+CloseDstFile");
-  messages.pop_back();
-  CheckThreadLines(messages, threads, perThread, true);
+  for (const ThreadShape& shape : kThreadShapes) {
+    SCOPED_TRACE(shape.threads);
+    Open();
+    LogFromThreads(shape.threads, shape.perThread, [] {});
+    OMLog::CloseDstFile();
+    auto messages = Messages();
+    ASSERT_EQ(messages.size(), static_cast<size_t>(shape.threads * shape.perThread + 1));
+    EXPECT_EQ(messages.back(), "+CloseDstFile");
+    messages.pop_back();
+    CheckThreadLines(messages, shape.threads, shape.perThread, true);
+  }
 }
 
 TEST_F(OMLogTest, CloseWhileThreadsLogEndsTheFileCleanly) {
@@ -519,32 +528,35 @@ TEST_F(OMLogTest, CloseWhileThreadsLogEndsTheFileCleanly) {
 }
 
 TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryFileWhole) {
-  const int threads = 8;
-  const int perThread = 1500;
   const int files = 5;
-  auto pathOf = [&](int f) { return m_dir + "/reopen-" + std::to_string(f) + ".log"; };
-  OMLog::CreateDstFile(pathOf(0).c_str());
-  LogFromThreads(threads, perThread, [&] {
-    for (int f = 1; f < files; ++f) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      OMLog::CloseDstFile();
-      OMLog::CreateDstFile(pathOf(f).c_str());
+  for (const ThreadShape& shape : kThreadShapes) {
+    SCOPED_TRACE(shape.threads);
+    auto pathOf = [&](int f) {
+      return m_dir + "/reopen-" + std::to_string(shape.threads) + "-" + std::to_string(f) + ".log";
+    };
+    OMLog::CreateDstFile(pathOf(0).c_str());
+    LogFromThreads(shape.threads, shape.perThread, [&] {
+      for (int f = 1; f < files; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        OMLog::CloseDstFile();
+        OMLog::CreateDstFile(pathOf(f).c_str());
+      }
+    });
+    OMLog::CloseDstFile();
+    std::vector<std::string> all;
+    for (int f = 0; f < files; ++f) {
+      const auto lines = SplitLines(ReadFile(pathOf(f)));
+      ASSERT_GE(lines.size(), 2u) << f;
+      // Nothing before the opening line, nothing after the closing one.
+      EXPECT_EQ(Message(lines.front()), "[CreateDstFile] internal, opened file: " + pathOf(f));
+      EXPECT_EQ(Message(lines.back()), "+CloseDstFile");
+      for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        all.push_back(Message(lines[i]));
+      }
     }
-  });
-  OMLog::CloseDstFile();
-  std::vector<std::string> all;
-  for (int f = 0; f < files; ++f) {
-    const auto lines = SplitLines(ReadFile(pathOf(f)));
-    ASSERT_GE(lines.size(), 2u) << f;
-    // Nothing before the opening line, nothing after the closing one.
-    EXPECT_EQ(Message(lines.front()), "[CreateDstFile] internal, opened file: " + pathOf(f));
-    EXPECT_EQ(Message(lines.back()), "+CloseDstFile");
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-      all.push_back(Message(lines[i]));
-    }
+    // Whole lines, none twice, across all files.
+    CheckThreadLines(all, shape.threads, shape.perThread, false);
   }
-  // Whole lines, none twice, across all files.
-  CheckThreadLines(all, threads, perThread, false);
 }
 
 TEST(GetLocalTimeWithMsTest, FormatsDateTimeAndMilliseconds) {
