@@ -133,20 +133,26 @@ bool LevelPasses(OMLogLevel level) {
 }
 
 // What every line of a thread starts with, kept per thread: the date and time
-// text up to its milliseconds, refreshed when the second changes, and the
-// thread id part.
+// text up to its milliseconds, refreshed when the second changes, and for each
+// level the text after them, "<tag>[tid: <id>] ". Each is copied whole into a
+// line, of which its length counts; a line's buffer always has that room.
+constexpr size_t kDateRoom = 32;
+constexpr size_t kTailRoom = 32;
+constexpr int kUntagged = OMLOG_VERBOSE + 1;  // the tail of a level outside 0 to 4
+
 struct PrefixCache {
   time_t second = -1;
   size_t dateLen = 0;
-  char date[40] = {};  // "%Y-%m-%d %H:%M:%S:"
-  size_t tidLen = 0;
-  char tid[24] = {};  // "[tid: %u] "
+  char date[kDateRoom] = {};  // "%Y-%m-%d %H:%M:%S:"
+  uint32_t tid = 0;           // the kernel's id of the thread, its low 32 bits
+  size_t tailLen[kUntagged + 1] = {};
+  char tail[kUntagged + 1][kTailRoom] = {};
 };
 
 thread_local PrefixCache t_prefix;
 
 // The cache for now; ms receives the milliseconds.
-const PrefixCache& CurrentPrefix(int* ms) {
+PrefixCache& CurrentPrefix(int* ms) {
   struct timeval tv = {};
   gettimeofday(&tv, nullptr);
   *ms = static_cast<int>(tv.tv_usec / 1000);
@@ -158,11 +164,6 @@ const PrefixCache& CurrentPrefix(int* ms) {
     c.dateLen = strftime(c.date, sizeof(c.date) - 1, "%Y-%m-%d %H:%M:%S", &local);
     c.date[c.dateLen++] = ':';
     c.second = tv.tv_sec;
-  }
-  if (c.tidLen == 0) {
-    // The kernel's id of the thread, its low 32 bits.
-    const auto id = static_cast<uint32_t>(syscall(SYS_gettid));
-    c.tidLen = static_cast<size_t>(snprintf(c.tid, sizeof(c.tid), "[tid: %u] ", id));
   }
   return c;
 }
@@ -180,21 +181,32 @@ const char* LevelTag(OMLogLevel level) {
   return (index >= 0 && index <= OMLOG_VERBOSE) ? kLevelTags[index] : "";
 }
 
+// The tail of level's lines in c, built at the thread's first line of it.
+size_t Tail(PrefixCache& c, OMLogLevel level, const char** tail) {
+  const int index = static_cast<int>(level);
+  const int slot = (index >= 0 && index <= OMLOG_VERBOSE) ? index : kUntagged;
+  if (c.tailLen[slot] == 0) {
+    if (c.tid == 0) c.tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    const int n = snprintf(c.tail[slot], kTailRoom, "%s[tid: %u] ", LevelTag(level), c.tid);
+    c.tailLen[slot] = n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  *tail = c.tail[slot];
+  return c.tailLen[slot];
+}
+
 // The prefix "<date> <time>:<ms> <tag>[tid: <id>] " at line, zero-terminated;
 // a level outside 0 to 4 has no tag. Answers its length.
 int WritePrefix(char* line, OMLogLevel level) {
   int ms = 0;
-  const PrefixCache& c = CurrentPrefix(&ms);
-  const char* tag = LevelTag(level);
-  const size_t tagLen = strlen(tag);
+  PrefixCache& c = CurrentPrefix(&ms);
+  const char* tail = nullptr;
+  const size_t tailLen = Tail(c, level, &tail);
   char* out = line;
-  memcpy(out, c.date, c.dateLen);
+  memcpy(out, c.date, kDateRoom);
   out = WriteMilliseconds(out + c.dateLen, ms);
   *out++ = ' ';
-  memcpy(out, tag, tagLen);
-  out += tagLen;
-  memcpy(out, c.tid, c.tidLen);
-  out += c.tidLen;
+  memcpy(out, tail, kTailRoom);
+  out += tailLen;
   *out = '\0';
   return static_cast<int>(out - line);
 }

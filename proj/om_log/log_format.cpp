@@ -123,10 +123,14 @@ int FormatPlainText(char* out, size_t room, const char* format, va_list args) {
   const char* const end = out + room - 1;  // the place of the terminating zero
   const char* f = format;
   for (;;) {
-    const char* run = f;
-    while (*f != '\0' && *f != '%') ++f;
-    p = Append(p, end, run, static_cast<size_t>(f - run));
-    if (p == nullptr || *f == '\0') break;
+    // Plain text is copied as it is read: the runs are short.
+    char c = *f;
+    for (; c != '\0' && c != '%' && p != end; c = *++f) *p++ = c;
+    if (c == '\0') break;
+    if (c != '%') {
+      p = nullptr;  // does not fit
+      break;
+    }
     Width width = Width::kInt;
     if (f[1] == 'l' && f[2] == 'l') {
       width = Width::kLongLong;
