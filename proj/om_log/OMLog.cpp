@@ -69,13 +69,15 @@ class SharedLock {
   void Shared(F&& f) {
     Slot* slot = ThreadSlot();
     if (slot != nullptr) {
+      // The mark and the flag are seen in one order by this thread and the one
+      // taking the lock alone: one of the two always sees the other's.
       slot->writing.store(true);
       if (!m_alone.load()) {
         f();
-        slot->writing.store(false);
+        slot->writing.store(false, std::memory_order_release);
         return;
       }
-      slot->writing.store(false);
+      slot->writing.store(false, std::memory_order_release);
     }
     std::lock_guard<std::mutex> guard(m_mutex);
     f();
