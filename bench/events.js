@@ -12,8 +12,10 @@ const fs = require('fs');
 const path = require('path');
 const { sdk, driver, tempDir } = require('../test/helpers');
 
-const COUNT = Number(process.argv[2]) || 24000;
-const ROUNDS = Number(process.argv[3]) || 9;
+// Many short rounds: the machine's speed drifts, and pairs of neighbouring
+// rounds see the same drift.
+const COUNT = Number(process.argv[2]) || 6000;
+const ROUNDS = Number(process.argv[3]) || 41;
 const THREADS = [1, 2, 4, 8];
 const EVENT = 'onRemoteVideoSizeChanged';
 const key = { room_id: 'bench-room', user_id: 'bench-user', stream_index: 0 };
