@@ -28,7 +28,8 @@ class OMLog {
   static void PrintHex(const unsigned char* data, int length);
   static void SetLogLevel(OMLogLevel level);
 
-  static int _Level;
+  // Exported, so that tools can set it in a loaded module.
+  __attribute__((visibility("default"))) static int _Level;
   // Lines are written straight to its descriptor, never through its buffer.
   static FILE* _File;
   static char _Filter[20];
