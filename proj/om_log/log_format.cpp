@@ -52,36 +52,37 @@ char* AppendText(char* out, const char* end, const char* text) {
 }
 
 // Writes one conversion at out; answers the place after it, or null when it is
-// not written here or does not fit before end.
-char* Convert(char* out, const char* end, char conversion, Width width, va_list args) {
+// not written here or does not fit before end. The list goes by pointer, so
+// that what this takes from it is gone from the caller's list too.
+char* Convert(char* out, const char* end, char conversion, Width width, va_list* args) {
   switch (conversion) {
     case '%':
       return width == Width::kInt ? Append(out, end, "%", 1) : nullptr;
     case 's':
-      return width == Width::kInt ? AppendText(out, end, va_arg(args, const char*)) : nullptr;
+      return width == Width::kInt ? AppendText(out, end, va_arg(*args, const char*)) : nullptr;
     case 'd':
     case 'i':
       switch (width) {
         case Width::kInt:
-          return AppendNumber(out, end, va_arg(args, int));
+          return AppendNumber(out, end, va_arg(*args, int));
         case Width::kLong:
-          return AppendNumber(out, end, va_arg(args, long));
+          return AppendNumber(out, end, va_arg(*args, long));
         case Width::kLongLong:
-          return AppendNumber(out, end, va_arg(args, long long));
+          return AppendNumber(out, end, va_arg(*args, long long));
         case Width::kSize:
-          return AppendNumber(out, end, va_arg(args, ssize_t));
+          return AppendNumber(out, end, va_arg(*args, ssize_t));
       }
       return nullptr;
     case 'u':
       switch (width) {
         case Width::kInt:
-          return AppendNumber(out, end, va_arg(args, unsigned));
+          return AppendNumber(out, end, va_arg(*args, unsigned));
         case Width::kLong:
-          return AppendNumber(out, end, va_arg(args, unsigned long));
+          return AppendNumber(out, end, va_arg(*args, unsigned long));
         case Width::kLongLong:
-          return AppendNumber(out, end, va_arg(args, unsigned long long));
+          return AppendNumber(out, end, va_arg(*args, unsigned long long));
         case Width::kSize:
-          return AppendNumber(out, end, va_arg(args, size_t));
+          return AppendNumber(out, end, va_arg(*args, size_t));
       }
       return nullptr;
     default:
@@ -142,7 +143,7 @@ int FormatPlainText(char* out, size_t room, const char* format, va_list args) {
       width = Width::kSize;
       ++f;
     }
-    p = Convert(p, end, *++f, width, copy);
+    p = Convert(p, end, *++f, width, &copy);
     if (p == nullptr) break;
     ++f;
   }
