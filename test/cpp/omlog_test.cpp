@@ -195,10 +195,14 @@ TEST_F(OMLogTest, LineLimitIsTenKilobytesWithNewline) {
   // "YYYY-MM-DD HH:MM:SS:mmm " + "[I] " + "[tid: N] "
   const size_t prefixLen = 24 + 4 + 6 + tid.size() + 2;
   const size_t fits = OMLog::_FORMAT_TEXT_LEN - prefixLen - 1;
+  // Lines of 511 to 513 bytes sit at the edge of the buffer lines are built in
+  // first; they are written whole like any other.
+  const size_t shortEdge = 512 - prefixLen - 1;
   struct Case {
     size_t length;
     bool written;
-  } cases[] = {{fits, true}, {fits + 1, false}, {20000, false}};
+  } cases[] = {{fits, true},          {fits + 1, false}, {20000, false},
+               {shortEdge - 1, true}, {shortEdge, true}, {shortEdge + 1, true}};
   for (const Case& c : cases) {
     const std::string before = ReadFile(m_path);
     const std::string msg(c.length, 'm');
@@ -208,7 +212,7 @@ TEST_F(OMLogTest, LineLimitIsTenKilobytesWithNewline) {
     const std::string added = ReadFile(m_path).substr(before.size());
     if (c.written) {
       EXPECT_EQ(out, "");
-      EXPECT_EQ(added.size(), static_cast<size_t>(OMLog::_FORMAT_TEXT_LEN));
+      EXPECT_EQ(added.size(), prefixLen + c.length + 1);
       EXPECT_EQ(Message(added), msg + "\n");
     } else {
       EXPECT_EQ(out, kTooLong) << c.length;
