@@ -70,10 +70,6 @@ TEST(FormatPlainTextTest, WritesWhatVsnprintfWritesOrDeclines) {
   Check(256, false, "wide", "%ls %lc", L"wide", L'w');
 }
 
-}  // namespace
-
-namespace {
-
 // Every length up to three words, a control byte at every place, and every
 // byte that is not one.
 TEST(HasLogControlTest, FindsAControlByteAnywhere) {
