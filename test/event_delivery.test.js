@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const { spawnSync } = require('child_process');
 const helpers = require('./helpers');
 const { sdk, driver, createEngine, logLines, logMessages, PREFIX, inOrder, tempDir } = helpers;
-const { until, drain } = helpers;
+const { until, settle } = helpers;
 
 // Thread-safe functions keep the process alive; exit once the last report is out.
 after(() => setTimeout(() => process.exit(), 100));
@@ -80,8 +80,10 @@ test('a second createRTCVideo on one object: queued events reach the old callbac
   assert.strictEqual(video.createRTCVideo('app', dir, warnings(second), '{}'), 0);
   driver.fire('onWarning', [2]);
   assert.ok(await until(() => first.length + second.length >= 2));
-  await drain();
-  assert.deepStrictEqual([first, second], [[1], [2]]);
+  // A marker after them: anything more queued to the new callback came first.
+  driver.fire('onWarning', [3]);
+  assert.ok(await until(() => second.includes(3)), 'the marker arrived');
+  assert.deepStrictEqual([first, second], [[1], [2, 3]]);
   assert.strictEqual(video.destroyRTCVideo(), 0);
 });
 
@@ -168,7 +170,7 @@ test('without a callback function, events are dropped and the process goes on', 
   assert.strictEqual(driver.engineAlive(), true, 'the SDK engine was created all the same');
   assert.strictEqual(driver.fire('onWarning', [5]), true);
   assert.strictEqual(driver.fire('onSEIMessageReceived', [{}, 'abc', 3]), true);
-  await new Promise((r) => setTimeout(r, 50));
+  // Both lines are written on the SDK thread before fire returns.
   const log = logMessages(dir);
   assert.ok(inOrder(log, [/^\+onWarning\(\d+\)$/, /^-onWarning\(\d+\), status: 1$/]) >= 0);
   assert.ok(!log.some((m) => /\+callback/.test(m)), 'no closure ran');
@@ -218,8 +220,11 @@ test('the stand-in reports connecting, connected, and onSysStats as often as ask
     }
   }
   assert.strictEqual(video.destroyRTCVideo(), 0);
-  await new Promise((r) => setTimeout(r, 60));
-  events.take('onSysStats'); // queued before the destroy
-  await new Promise((r) => setTimeout(r, 60));
-  assert.deepStrictEqual(events.take('onSysStats'), [], 'none after destroyRTCVideo');
+  // Reports queued before the destroy may still arrive. A clock left running
+  // would report to the listener of the next engine, which asks for none:
+  // nothing by a marker several intervals later.
+  const next = createEngine();
+  await settle(next.events, { afterMs: 100 });
+  assert.deepStrictEqual(next.events.take('onSysStats'), [], 'none after destroyRTCVideo');
+  assert.strictEqual(next.video.destroyRTCVideo(), 0);
 });
