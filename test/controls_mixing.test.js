@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  observeCall, assertControlCases, assertLevels, assertLines, createEngine, driver, tempDir,
+  observeCall, assertControlCases, assertLevels, assertLines, createEngine, driver, tempDir, settle,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
 
@@ -149,7 +149,6 @@ const state = (id, s) => (e) => e.Type === 'onAudioMixingStateChanged' && e.Obje
   e.Object.state === s;
 const progressOf = (id) => host.events.take('onAudioMixingPlayingProgress')
   .filter((e) => e.Object.mix_id === id).map((e) => e.Object.progress);
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('a WAV file of known length: progress every 100 ms, pause, resume, finished', async () => {
   const file = writeTone(path.join(dir, 'tone-800.wav'), { ms: 800 });
@@ -169,8 +168,9 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   video.pauseAudioMixing(1);
   await host.events.next(state(1, 2));
   const held = video.getAudioMixingCurrentPosition(1);
+  await settle(host.events);
   progressOf(1);
-  await pause(250);
+  await settle(host.events, { afterMs: 250 });
   assert.deepEqual(progressOf(1), [], 'no progress while paused');
   assert.equal(video.getAudioMixingCurrentPosition(1), held);
   video.resumeAudioMixing(1);
