@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases,
+  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -152,8 +152,9 @@ test('speech recognition: success, the scripted texts, the fixed sentence, nothi
   for (let i = 0; i < 3; i++) texts.push((await events.next('onMessage')).Object.message);
   assert.deepEqual(texts, ['first words', '', 'the quick brown fox jumps over the lazy dog']);
   assert.equal(host.video.stopASR(), 0);
+  await settle(events);
   events.take('onMessage');
-  await new Promise((r) => setTimeout(r, 100));
+  await settle(events, { afterMs: 100 });
   assert.deepEqual(events.take('onMessage'), []);
 
   // Without an app id: the recognition's own error event.

@@ -321,5 +321,8 @@ PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int th
 PELMORA_RTC_API bool driverFire(const Task& task, int threads, int repeat);
 // Queues task to run on a stand-in thread while destroyRTCVideo() runs.
 PELMORA_RTC_API bool driverFireDuringDestroy(Task task);
+// Runs task on the engine's timer thread delayMs from now, after every timed
+// task due before it. False when there is no engine.
+PELMORA_RTC_API bool driverFireLater(Task task, int delayMs);
 
 }  // namespace standin
