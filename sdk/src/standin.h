@@ -36,6 +36,16 @@ inline int intervalMs(const json& params, const char* key) {
   return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
 }
 
+// The next time a clock of the given period is due after the tick that was due
+// at due: the intervals missed by now are skipped, not caught up.
+inline std::chrono::steady_clock::time_point nextDue(std::chrono::steady_clock::time_point due,
+                                                     std::chrono::steady_clock::duration period,
+                                                     std::chrono::steady_clock::time_point now) {
+  due += period;
+  if (due <= now && period.count() > 0) due += period * ((now - due) / period + 1);
+  return due;
+}
+
 // Journal of every operation the module calls, with deep copies of its arguments.
 PELMORA_RTC_API void journalRecord(const std::string& op, json args);
 PELMORA_RTC_API std::string journalDump();
