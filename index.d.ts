@@ -390,7 +390,7 @@ export type NetworkType =
   /** disconnected */
   | 0;
 
-/** Whether a user is online, for `getPeerOnlineStatus`. */
+/** Whether a user is online, for `getPeerOnlineStatus`; without a login the status is the [ErrorCode](#code-errorcode) -1006. */
 export type PeerOnlineStatus =
   /** offline */
   | 0

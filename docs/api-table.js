@@ -192,7 +192,7 @@ const codes = {
     values: [[-1, 'unknown'], [0, 'disconnected']],
   },
   PeerOnlineStatus: {
-    about: 'Whether a user is online, for `getPeerOnlineStatus`.',
+    about: 'Whether a user is online, for `getPeerOnlineStatus`; without a login the status is the [ErrorCode](#code-errorcode) -1006.',
     values: [[0, 'offline'], [1, 'online']],
   },
   VideoCodecType: {
