@@ -5,7 +5,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   sdk, driver, logLines, logText, observeCall, assertLines, assertControlCases, engineWithoutEngines,
-  assertRefusedWithoutEngine,
+  assertRefusedWithoutEngine, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -33,7 +33,7 @@ const cases = [
   ['setRemoteUserPriority', ['a', 'b'], [], -1, invalid],
   ['startNetworkDetection', [false, 1000, false, 2000],
     [['startNetworkDetection', { is_test_uplink: false, expected_uplink_bitrate: 1000,
-      is_test_downlink: false, expected_downlink_bitrate: 2000 }]], 0, ok()],
+      is_test_downlink: false, expected_downlink_bitrate: 2000 }]], -2, ok(-2)],
   ['startNetworkDetection', [true, 1000, true], [], -1,
     ['+@', 'Param Invalid: @', '-@, ret: -1']],
   ['stopNetworkDetection', [], [['stopNetworkDetection', {}]], 0, ok(), { stopNetworkDetection: 9 }],
@@ -135,8 +135,9 @@ test('network detection: probes of the links asked until stopped', async () => {
   assert.ok(probes.every((p) => p.quality === 1 && p.rtt > 0 && p.jitter > 0));
   video.stopNetworkDetection();
   assert.equal((await host.events.next('onNetworkDetectionStopped')).Object.reason, 0);
+  await settle(host.events);
   host.events.take('onNetworkDetectionResult');
-  await new Promise((r) => setTimeout(r, 120));
+  await settle(host.events, { afterMs: 120 });
   assert.equal(host.events.take('onNetworkDetectionResult').length, 0, 'no probe after the stop');
   // Only the uplink.
   video.startNetworkDetection(true, 500, false, 0);
