@@ -69,9 +69,11 @@ struct FrameClock {
   }
 };
 
-// A recording to a WAV file, in 10 ms blocks of the microphone's tone.
+// A recording to a WAV file, in 10 ms blocks: of what the microphone captures
+// for the main stream, of a tone for the others.
 struct Recording {
   StreamIndex index = kStreamIndexMain;
+  StandInVideo* engine = nullptr;
   std::string path;
   SNDFILE* file = nullptr;
   StandInAudioFrame block;
@@ -94,7 +96,11 @@ struct Recording {
   void write(Clock::time_point now) {
     int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
     for (; writtenMs + 10 <= due; writtenMs += 10) {
-      fillTone(block, 10, 440, &phase);
+      if (index == kStreamIndexMain) {
+        engine->captureMicrophone(block, 10, &phase);
+      } else {
+        fillTone(block, 10, 440, &phase);
+      }
       sf_write_short(file, reinterpret_cast<const short*>(block.m_samples.data()),
                      block.m_size / 2);
     }
@@ -164,6 +170,7 @@ class StandInVideo::StreamWorld {
     }
     auto rec = std::make_shared<Recording>();
     rec->index = index;
+    rec->engine = &m_engine;
     rec->block.m_sampleRate = m_sampleRate;
     rec->block.m_channels = m_channels;
     if (!dir.empty()) {
