@@ -6,11 +6,13 @@
 //   against the SDK calls alone; the pixels of both texts are compared;
 // - the source list with a 320x180 thumbnail of each of its five sources, as
 //   a picker asks for it, against the SDK calls alone;
-// - the three device lists against their SDK calls alone.
+// - the three device lists against their SDK calls alone, and the same lists
+//   with the module's logging off (what the log lines cost).
 // Ratios are medians over the rounds of module time / baseline time. The last
 // line is one JSON object.
 //   PMRTC_BUILD_DIR=build node bench/pictures.js [rounds]
-const { sdk, driver, tempDir } = require('../test/helpers');
+const path = require('path');
+const { sdk, driver, buildDir, tempDir } = require('../test/helpers');
 const { decodePng } = require('../test/png');
 
 const ROUNDS = Number(process.argv[2]) || 11;
@@ -22,13 +24,24 @@ const SOURCES = [1, 2, 3, 4, 5].map((id) => ({
   x: 1920 * (id - 1), y: 0, width: 1920, height: 1080,
 }));
 
-// Seconds per call of fn, over count calls.
+const modulePath = path.join(buildDir, 'pelmora_meeting_sdk.node');
+const LOG_OFF = -1;
+const LOG_ALL = 4;
+function setLogLevel(level) {
+  if (!driver.raw.setModuleLogLevel(modulePath, level)) throw new Error('log level not set');
+}
+
+// Seconds per call of fn, over count calls; fn.quiet: with logging off.
 function time(fn, count) {
   driver.clearJournal();
+  if (fn.quiet) setLogLevel(LOG_OFF);
   const t0 = process.hrtime.bigint();
   for (let i = 0; i < count; i++) fn();
-  return Number(process.hrtime.bigint() - t0) / 1e9 / count;
+  const s = Number(process.hrtime.bigint() - t0) / 1e9 / count;
+  if (fn.quiet) setLogLevel(LOG_ALL);
+  return s;
 }
+const quiet = (fn) => Object.assign(fn, { quiet: true });
 
 // Median per-call times of each kind and median ratios of the module to each
 // baseline, the kinds' order rotating from round to round.
@@ -95,7 +108,11 @@ for (const [method, kind] of [['enumerateVideoCaptureDevices', 'video'],
   const devices = video[method]().length;
   results.push({
     case: `${method} (${devices} devices)`,
-    ...compare({ module: () => video[method](), 'sdk calls': () => driver.raw.benchDevicesSdk(kind) }, 2000),
+    ...compare({
+      module: () => video[method](),
+      'logging off': quiet(() => video[method]()),
+      'sdk calls': () => driver.raw.benchDevicesSdk(kind),
+    }, 2000),
   });
 }
 video.destroyRTCVideo();
