@@ -50,7 +50,7 @@ test('startFileRecording: the p-line, then the record or the lines of the first 
   driver.clearScripts();
 });
 
-test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => {
+test('stopFileRecording, startASR and stopASR: tests, calls and answers', async () => {
   // The SDK's answers are not the methods'.
   const failing = { stopFileRecording: -5, stopASR: -5, startASR: -5 };
   assertControlCases(host.dir, host.video, [
@@ -89,6 +89,9 @@ test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => 
     handler: true,
   }]]);
   observe('stopASR', []);
+  // Nothing recorded stream 1: the first stop reported its failure.
+  const failed = await host.events.next('onRecordingStateUpdate');
+  assert.deepEqual([failed.Object.type, failed.Object.state, failed.Object.error_code], [1, 0, -3]);
 });
 
 test('a recording writes a WAV file whose size grows in the progress events', async () => {

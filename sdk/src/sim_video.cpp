@@ -95,9 +95,6 @@ class CameraStage : public VideoStage {
   }
 };
 
-// A luma level per window, so that each one shows on its screen.
-uint8_t windowLuma(int64_t id) { return static_cast<uint8_t>(40 + (id * 37) % 180); }
-
 class ScreenStage : public VideoStage {
  public:
   explicit ScreenStage(World& world) : VideoStage(world, kStreamIndexScreen) {}
@@ -110,70 +107,13 @@ class ScreenStage : public VideoStage {
       std::lock_guard<std::mutex> lock(m_world.m_mutex);
       s = m_world.m_screenState;
       fps = m_world.m_screenFps;
-      if (s.source.type == kScreenCaptureSourceTypeScreen) {
-        for (const ScreenSource& w : m_world.m_sources) {
-          if (w.type == kScreenCaptureSourceTypeWindow &&
-              std::find(s.excluded.begin(), s.excluded.end(), w.id) == s.excluded.end()) {
-            windows.push_back(w);
-          }
-        }
-      }
+      windows = windowsShown(s, m_world.m_sources);
     }
-    deliver(newVideoFrame(pixels(s, windows)), [&](IVideoFrame* f) {
+    int cursorStep = s.cursor == kMouseCursorCaptureStateOn ? m_n++ : 0;
+    deliver(newVideoFrame(screenPixels(s, windows, cursorStep)), [&](IVideoFrame* f) {
       if (auto* o = m_world.m_engine.listeners().video) o->onLocalScreenFrame(f);
     });
     return 1000 / fps;
-  }
-
- private:
-  // The captured rectangle in desktop coordinates: the region asked (relative
-  // to the source) within the source, else the whole source.
-  static RegionRect captured(const ScreenCaptureState& s) {
-    const RegionRect& src = s.source.region;
-    RegionRect r = src;
-    if (s.region.width > 0 && s.region.height > 0) {
-      int x0 = std::clamp(s.region.x, 0, src.width);
-      int y0 = std::clamp(s.region.y, 0, src.height);
-      int x1 = std::clamp(s.region.x + std::min(s.region.width, src.width), x0, src.width);
-      int y1 = std::clamp(s.region.y + std::min(s.region.height, src.height), y0, src.height);
-      r = {src.x + x0, src.y + y0, x1 - x0, y1 - y0};
-    }
-    r.width = clampSide(std::max(r.width, 2));
-    r.height = clampSide(std::max(r.height, 2));
-    return r;
-  }
-
-  std::shared_ptr<VideoPixels> pixels(const ScreenCaptureState& s,
-                                      const std::vector<ScreenSource>& windows) {
-    RegionRect r = captured(s);
-    VideoFrameSpec spec;
-    spec.width = r.width;
-    spec.height = r.height;
-    spec.timestamp = nowMs();
-    spec.fill = 128;
-    auto px = makePixels(spec);
-    uint8_t* y = px->plane[0].data();
-    int stride = px->stride[0];
-    uint8_t base = windowLuma(s.source.id);
-    for (int row = 0; row < r.height; ++row) {
-      std::memset(y + static_cast<size_t>(row) * stride, (base + row / 8) & 0xff, r.width);
-    }
-    // Windows on a screen, drawn where they lie, clipped to the capture.
-    auto fill = [&](RegionRect a, uint8_t luma) {
-      int x0 = std::max(a.x, r.x) - r.x;
-      int y0 = std::max(a.y, r.y) - r.y;
-      int x1 = std::min(a.x + a.width, r.x + r.width) - r.x;
-      int y1 = std::min(a.y + a.height, r.y + r.height) - r.y;
-      for (int row = y0; row < y1; ++row) {
-        if (x1 > x0) std::memset(y + static_cast<size_t>(row) * stride + x0, luma, x1 - x0);
-      }
-    };
-    for (const ScreenSource& w : windows) fill(w.region, windowLuma(w.id));
-    if (s.cursor == kMouseCursorCaptureStateOn) {
-      int n = m_n++;
-      fill({r.x + (n * 8) % r.width, r.y + (n * 4) % r.height, 8, 8}, 255);
-    }
-    return px;
   }
 };
 
@@ -244,6 +184,76 @@ SimRegistration registration("video", &startWorld);
 
 }  // namespace
 
+namespace {
+
+// A luma level per window, so that each one shows on its screen.
+uint8_t windowLuma(int64_t id) { return static_cast<uint8_t>(40 + (id % 180) * 37 % 180); }
+
+// The captured rectangle in desktop coordinates: the region asked (relative
+// to the source) within the source, else the whole source.
+RegionRect captured(const ScreenCaptureState& s) {
+  const RegionRect& src = s.source.region;
+  RegionRect r = src;
+  if (s.region.width > 0 && s.region.height > 0) {
+    int x0 = std::clamp(s.region.x, 0, src.width);
+    int y0 = std::clamp(s.region.y, 0, src.height);
+    int x1 = std::clamp(s.region.x + std::min(s.region.width, src.width), x0, src.width);
+    int y1 = std::clamp(s.region.y + std::min(s.region.height, src.height), y0, src.height);
+    r = {src.x + x0, src.y + y0, x1 - x0, y1 - y0};
+  }
+  r.width = clampSide(std::max(r.width, 2));
+  r.height = clampSide(std::max(r.height, 2));
+  return r;
+}
+
+}  // namespace
+
+std::vector<ScreenSource> windowsShown(const ScreenCaptureState& s,
+                                       const std::vector<ScreenSource>& sources) {
+  std::vector<ScreenSource> windows;
+  if (s.source.type != kScreenCaptureSourceTypeScreen) return windows;
+  for (const ScreenSource& w : sources) {
+    if (w.type == kScreenCaptureSourceTypeWindow &&
+        std::find(s.excluded.begin(), s.excluded.end(), w.id) == s.excluded.end()) {
+      windows.push_back(w);
+    }
+  }
+  return windows;
+}
+
+std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
+                                          const std::vector<ScreenSource>& windows,
+                                          int cursorStep) {
+  RegionRect r = captured(s);
+  VideoFrameSpec spec;
+  spec.width = r.width;
+  spec.height = r.height;
+  spec.timestamp = nowMs();
+  spec.fill = 128;
+  auto px = makePixels(spec);
+  uint8_t* y = px->plane[0].data();
+  int stride = px->stride[0];
+  uint8_t base = windowLuma(s.source.id);
+  for (int row = 0; row < r.height; ++row) {
+    std::memset(y + static_cast<size_t>(row) * stride, (base + row / 8) & 0xff, r.width);
+  }
+  // Windows on a screen, drawn where they lie, clipped to the capture.
+  auto fill = [&](RegionRect a, uint8_t luma) {
+    int x0 = std::max(a.x, r.x) - r.x;
+    int y0 = std::max(a.y, r.y) - r.y;
+    int x1 = std::min(a.x + a.width, r.x + r.width) - r.x;
+    int y1 = std::min(a.y + a.height, r.y + r.height) - r.y;
+    for (int row = y0; row < y1; ++row) {
+      if (x1 > x0) std::memset(y + static_cast<size_t>(row) * stride + x0, luma, x1 - x0);
+    }
+  };
+  for (const ScreenSource& w : windows) fill(w.region, windowLuma(w.id));
+  if (s.cursor == kMouseCursorCaptureStateOn) {
+    fill({r.x + (cursorStep * 8) % r.width, r.y + (cursorStep * 4) % r.height, 8, 8}, 255);
+  }
+  return px;
+}
+
 void StandInVideo::VideoWorld::switchCamera(bool on) {
   switchActivity<CameraStage>(*this, m_camera, on);
 }
@@ -267,9 +277,9 @@ void StandInVideo::VideoWorld::reset(const json& params) {
   m_sources = screenSources(params);
 }
 
-const ScreenSource* StandInVideo::VideoWorld::findSource(int64_t id) const {
+const ScreenSource* StandInVideo::VideoWorld::findSource(int32_t type, int64_t id) const {
   for (const ScreenSource& s : m_sources) {
-    if (s.id == id) return &s;
+    if (s.type == type && s.id == id) return &s;
   }
   return nullptr;
 }
@@ -404,7 +414,8 @@ int StandInVideo::startScreenVideoCapture(const ScreenCaptureSourceInfo* source,
          {"highlight_config", highlightJson(params->highlight_config)}};
   }
   journalRecord("startScreenVideoCapture", {{"source", s}, {"params", p}});
-  const ScreenSource* found = source ? m_videoWorld->findSource(source->source_id) : nullptr;
+  const ScreenSource* found =
+      source ? m_videoWorld->findSource(source->type, source->source_id) : nullptr;
   if (!found || !params) return scriptInt("startScreenVideoCapture", -1);
   {
     std::lock_guard<std::mutex> lock(m_videoWorld->m_mutex);

@@ -64,6 +64,15 @@ struct ScreenCaptureState {
   tavrortc::HighlightConfig highlight;
 };
 
+// The windows a capture of s shows: on a screen, every window not excluded.
+std::vector<ScreenSource> windowsShown(const ScreenCaptureState& s,
+                                       const std::vector<ScreenSource>& sources);
+// What a capture of s shows (sim_video.cpp): the source, or the region asked
+// within it, with the windows drawn where they lie, and the cursor at step
+// cursorStep of its path unless s leaves it out.
+std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
+                                          const std::vector<ScreenSource>& windows, int cursorStep);
+
 struct StandInVideo::VideoWorld {
   explicit VideoWorld(StandInVideo& engine) : m_engine(engine) {}
 
@@ -72,7 +81,8 @@ struct StandInVideo::VideoWorld {
   void switchCamera(bool on);
   void switchScreen(bool on);
   void switchScreenAudio(bool on);
-  const ScreenSource* findSource(int64_t id) const;
+  // The source of this type and id, or null.
+  const ScreenSource* findSource(int32_t type, int64_t id) const;
 
   StandInVideo& m_engine;
   std::mutex m_mutex;
