@@ -37,9 +37,10 @@ test('network detection of neither link is refused and starts nothing', async ()
   assert.equal(video.startNetworkDetection(false, 0, true, 500), 0);
   const probe = await events.next('onNetworkDetectionResult');
   assert.equal(probe.Object.type, 1);
+  // Reports of the timer thread arrive in order: a stop reported before the probe came first.
+  assert.deepEqual(events.take('onNetworkDetectionStopped'), [], 'no stop reported for the refused start');
   video.stopNetworkDetection();
-  await events.next('onNetworkDetectionStopped');
-  assert.deepEqual(events.take('onNetworkDetectionStopped'), [], 'one stop reported, for the start that ran');
+  assert.equal((await events.next('onNetworkDetectionStopped')).Object.reason, 0);
 });
 
 test('updating or stopping a transcoding task that does not run fails through its events', async () => {
