@@ -201,7 +201,7 @@ void RemoteSide::setWanted(const std::string& uid, const RemoteVideoSettings& se
     sub.video = v;
     if (paced) startVideo(s.first);
     if (resized && !sub.firstVideo) {
-      RemoteStreamKey key{m_host.roomId().c_str(), uid.c_str(), kStreamIndexMain};
+      RemoteStreamKey key = streamKey(s.first);
       VideoFrameInfo fi;
       fi.width = v.width;
       fi.height = v.height;
@@ -292,7 +292,7 @@ void RemoteSide::startAudio(const SubKey& key) {
   Sub& s = m_subs[key];
   s.firstAudio = true;
   s.phase = 0;
-  RemoteStreamKey k{m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+  RemoteStreamKey k = streamKey(key);
   if (auto* h = m_host.listeners().handler) {
     h->onRemoteAudioStateChanged(k, kRemoteAudioStateStarting,
                                  kRemoteAudioStateChangeReasonInternal);
@@ -304,7 +304,7 @@ void RemoteSide::startAudio(const SubKey& key) {
 
 void RemoteSide::startVideo(const SubKey& key) {
   Sub& s = m_subs[key];
-  RemoteStreamKey k{m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+  RemoteStreamKey k = streamKey(key);
   if (s.firstVideo) {
     if (auto* h = m_host.listeners().handler) {
       h->onRemoteVideoStateChanged(k, kRemoteVideoStateStarting,
@@ -316,13 +316,23 @@ void RemoteSide::startVideo(const SubKey& key) {
                [this, key](int64_t n) { videoTick(key, n); });
 }
 
-void RemoteSide::audioTick(const SubKey& key, int64_t n) {
+RemoteStreamKey RemoteSide::streamKey(const SubKey& key) const {
+  return {m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+}
+
+RemoteSide::Sub* RemoteSide::ticking(const SubKey& key, Peer** p) {
   auto it = m_subs.find(key);
-  Peer* p = peer(key.first);
-  if (it == m_subs.end() || !p) return;
-  Sub& s = it->second;
+  *p = peer(key.first);
+  return it == m_subs.end() || !*p ? nullptr : &it->second;
+}
+
+void RemoteSide::audioTick(const SubKey& key, int64_t n) {
+  Peer* p;
+  Sub* sub = ticking(key, &p);
+  if (!sub) return;
+  Sub& s = *sub;
   Listeners l = m_host.listeners();
-  RemoteStreamKey k{m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+  RemoteStreamKey k = streamKey(key);
   if (s.firstAudio) {
     s.firstAudio = false;
     RtcUser user;
@@ -356,12 +366,12 @@ void RemoteSide::audioTick(const SubKey& key, int64_t n) {
 }
 
 void RemoteSide::videoTick(const SubKey& key, int64_t n) {
-  auto it = m_subs.find(key);
-  Peer* p = peer(key.first);
-  if (it == m_subs.end() || !p) return;
-  Sub& s = it->second;
+  Peer* p;
+  Sub* sub = ticking(key, &p);
+  if (!sub) return;
+  Sub& s = *sub;
   Listeners l = m_host.listeners();
-  RemoteStreamKey k{m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+  RemoteStreamKey k = streamKey(key);
   VideoFrameInfo fi;
   fi.width = s.video.width;
   fi.height = s.video.height;
@@ -408,7 +418,7 @@ void RemoteSide::stopSub(const SubKey& key, int types, int reason) {
   if (it == m_subs.end()) return;
   int removed = it->second.types & types;
   it->second.types &= ~removed;
-  RemoteStreamKey k{m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
+  RemoteStreamKey k = streamKey(key);
   Listeners l = m_host.listeners();
   if (removed & kMediaStreamTypeAudio) {
     m_host.stopClock(clockKey(key.first, key.second, true));

@@ -104,6 +104,9 @@ class RemoteSide {
   using SubKey = std::pair<std::string, bool>;  // user id, screen
 
   int seedOf(const std::string& uid);
+  tavrortc::RemoteStreamKey streamKey(const SubKey& key) const;  // texts of key and the room
+  // The subscription and user a clock of key ticks for; null once either is gone.
+  Sub* ticking(const SubKey& key, Peer** p);
   Peer* peer(const std::string& uid);
   tavrortc::SubscribeConfig info(const SubKey& key) const;
   RemoteUserSpec::Video delivered(const std::string& uid, bool screen) const;
