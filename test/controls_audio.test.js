@@ -4,7 +4,7 @@
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  sdk, driver, logText, observeCall, assertLines, assertControlCases, engineWithoutEngines,
+  sdk, driver, logText, settle, observeCall, assertLines, assertControlCases, engineWithoutEngines,
   assertRefusedWithoutEngine,
 } = require('./helpers');
 
@@ -111,10 +111,11 @@ test('the microphone: frames and capture state follow start and stop', async () 
   await host.events.count('OnRecordAudioFrame', 5);
   video.stopAudioCapture();
   await host.events.next(state(0));
-  // Stopped: no frame after the state report.
-  await new Promise((r) => setTimeout(r, 60));
+  // Stopped: what was queued before arrives by a marker; no frame by a
+  // marker several frame periods later.
+  await settle(host.events);
   const stopped = frames();
-  await new Promise((r) => setTimeout(r, 60));
+  await settle(host.events, { afterMs: 60 });
   assert.equal(frames(), stopped);
   host.events.take('OnRecordAudioFrame');
 });
@@ -149,9 +150,9 @@ test('audio properties reports: levels of what is captured, remote users, interv
   const ms = Date.now() - t0;
   assert.ok(ms > 350 && ms < 1500, `5 reports in ${ms} ms`);
   video.enableAudioPropertiesReport(0, false, false);
-  await new Promise((r) => setTimeout(r, 150));
+  await settle(host.events);
   host.events.take('onLocalAudioPropertiesReport');
-  await new Promise((r) => setTimeout(r, 250));
+  await settle(host.events, { afterMs: 250 });
   assert.equal(host.events.take('onLocalAudioPropertiesReport').length, 0, 'stopped');
   video.stopAudioCapture();
   room.destroy();

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const path = require('path');
 const {
   driver, logText, observeCall, assertLines, assertControlCases, assertLevels, engineWithoutEngines,
-  tempDir,
+  tempDir, settle,
   assertRefusedWithoutEngine,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
@@ -372,9 +372,9 @@ test('the playback device test reports the file\'s volume every interval until s
   assert.ok(volumes.every((v) => v === 62), `volumes ${volumes}`);
   assert.equal(video.stopAudioPlaybackDeviceTest(), 0);
   // Once stop has returned no report starts; those already queued still arrive.
-  await new Promise((r) => setTimeout(r, 50));
+  await settle(host.events);
   host.events.take('onAudioPlaybackDeviceTestVolume');
-  await new Promise((r) => setTimeout(r, 200));
+  await settle(host.events, { afterMs: 200 });
   assert.equal(host.events.take('onAudioPlaybackDeviceTestVolume').length, 0, 'stopped');
   // A file that is not audio: the SDK refuses the test.
   assert.equal(video.startAudioPlaybackDeviceTest(__filename, 50), -2);
@@ -394,6 +394,6 @@ test('the echo test reports its start, then its success, until stopped', async (
   assert.equal(video.startEchoTest(config, 200), 0);
   assert.equal((await host.events.next('onEchoTestResult')).Object.result, 1);
   video.stopEchoTest();
-  await new Promise((r) => setTimeout(r, 350));
+  await settle(host.events, { afterMs: 350 });
   assert.equal(host.events.take('onEchoTestResult').length, 0);
 });

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  observeCall, assertControlCases, assertLevels, createEngine, tempDir,
+  observeCall, assertControlCases, assertLevels, createEngine, tempDir, settle,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
 
@@ -103,7 +103,6 @@ const state = (id, s) => (e) => e.Type === 'onAudioMixingStateChanged' && e.Obje
   e.Object.state === s;
 const progressOf = (id) => host.events.take('onAudioMixingPlayingProgress')
   .filter((e) => e.Object.mix_id === id).map((e) => e.Object.progress);
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('a WAV file of known length: progress every 100 ms, pause, resume, finished', async () => {
   const file = writeTone(path.join(dir, 'tone-800.wav'), { ms: 800 });
@@ -123,8 +122,9 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   video.pauseAudioMixing(1);
   await host.events.next(state(1, 2));
   const held = video.getAudioMixingCurrentPosition(1);
+  await settle(host.events);
   progressOf(1);
-  await pause(250);
+  await settle(host.events, { afterMs: 250 });
   assert.deepEqual(progressOf(1), [], 'no progress while paused');
   assert.equal(video.getAudioMixingCurrentPosition(1), held);
   video.resumeAudioMixing(1);

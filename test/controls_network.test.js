@@ -5,7 +5,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   sdk, driver, logLines, logText, observeCall, assertLines, assertControlCases, engineWithoutEngines,
-  assertRefusedWithoutEngine,
+  assertRefusedWithoutEngine, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -135,8 +135,9 @@ test('network detection: probes of the links asked until stopped', async () => {
   assert.ok(probes.every((p) => p.quality === 1 && p.rtt > 0 && p.jitter > 0));
   video.stopNetworkDetection();
   assert.equal((await host.events.next('onNetworkDetectionStopped')).Object.reason, 0);
+  await settle(host.events);
   host.events.take('onNetworkDetectionResult');
-  await new Promise((r) => setTimeout(r, 120));
+  await settle(host.events, { afterMs: 120 });
   assert.equal(host.events.take('onNetworkDetectionResult').length, 0, 'no probe after the stop');
   // Only the uplink.
   video.startNetworkDetection(true, 500, false, 0);

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases,
+  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -149,8 +149,9 @@ test('speech recognition: success, the scripted texts, the fixed sentence, nothi
   for (let i = 0; i < 3; i++) texts.push((await events.next('onMessage')).Object.message);
   assert.deepEqual(texts, ['first words', '', 'the quick brown fox jumps over the lazy dog']);
   assert.equal(host.video.stopASR(), 0);
+  await settle(events);
   events.take('onMessage');
-  await new Promise((r) => setTimeout(r, 100));
+  await settle(events, { afterMs: 100 });
   assert.deepEqual(events.take('onMessage'), []);
 
   // Without an app id: the recognition's own error event.
@@ -160,4 +161,74 @@ test('speech recognition: success, the scripted texts, the fixed sentence, nothi
   const error = await events.next('onASRError');
   assert.deepEqual(Object.keys(error.Object), ['error_code', 'error_message']);
   assert.equal(error.Object.error_code, -2);
+});
+
+// A child process records; the test stops it for 300 ms and lets it go on.
+test('progress still grows after the process was stopped for 300 ms, and stays true', async () => {
+  const { spawn } = require('child_process');
+  const dir = tempDir('rec');
+  const code = `
+    const h = require(${JSON.stringify(require.resolve('./helpers'))});
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', h.tempDir(), (e) => {
+      if (e.Type === 'onRecordingProgressUpdate') console.log(JSON.stringify(e.Object.process));
+    }, JSON.stringify({ recording_progress_interval_ms: 40 }));
+    video.startFileRecording(0, { dir_path: ${JSON.stringify(dir)}, file_type: 0 }, 1);
+    process.stdin.once('data', () => {
+      video.stopFileRecording(0);
+      console.log(JSON.stringify({ done: true }));
+      process.exit(0);
+    });`;
+  const env = { ...process.env };
+  delete env.NODE_TEST_CONTEXT;
+  const proc = spawn(process.execPath, ['-e', code], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  let waiter = null;
+  let buffered = '';
+  proc.stdout.on('data', (chunk) => {
+    buffered += chunk;
+    const parts = buffered.split('\n');
+    buffered = parts.pop();
+    for (const p of parts) lines.push(JSON.parse(p));
+    if (waiter) waiter();
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const lineCount = (n, what) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${lines.length} of ${n} lines: ${what}`)), 10000);
+    waiter = () => {
+      if (lines.length < n) return;
+      clearTimeout(timer);
+      waiter = null;
+      resolve();
+    };
+    waiter();
+  });
+  try {
+    await lineCount(2, 'progress before the stop');
+    proc.kill('SIGSTOP');
+    // The stall itself: the child's clocks fall 300 ms behind.
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    proc.kill('SIGCONT');
+    const before = lines.length;
+    await lineCount(before + 6, 'progress after the stop');
+    proc.stdin.write('stop\n');
+    await lineCount(before + 7, 'the stop');
+  } finally {
+    proc.kill('SIGCONT');
+    proc.stdin.end();
+  }
+  assert.equal(await exited, 0);
+  const progress = lines.filter((l) => !l.done);
+  for (let i = 1; i < progress.length; i++) {
+    const [a, b] = [progress[i - 1], progress[i]];
+    assert.ok(b.duration > a.duration && b.file_size > a.file_size,
+      `progress ${i}: ${JSON.stringify(a)} then ${JSON.stringify(b)}`);
+  }
+  // Size and duration agree: 48 kHz stereo 16-bit after the same header.
+  const headers = new Set(progress.map((p) => p.file_size - p.duration * 192));
+  assert.equal(headers.size, 1, JSON.stringify(progress));
+  const [file] = fs.readdirSync(dir);
+  const bytes = fs.readFileSync(path.join(dir, file));
+  assert.ok(bytes.length >= progress[progress.length - 1].file_size);
+  assert.equal(bytes.readUInt32LE(4), bytes.length - 8, 'the RIFF size of a finished file');
 });

@@ -5,7 +5,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   driver, createEngine, observeCall, assertLines, assertControlCases, methodLine, engineWithoutEngines,
-  assertRefusedWithoutEngine,
+  assertRefusedWithoutEngine, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -464,8 +464,9 @@ test('transcoding frames arrive at the asked size and rate; an update changes th
 
   assert.equal(host.video.stopLiveTranscoding('mix'), 0);
   assert.deepEqual((await events.next(mixing('mix'))).Object, { event: 8, task_id: 'mix', error: 0, mix_type: 0 });
+  await settle(events);
   events.take('onStreamMixingVideoFrame');
-  await new Promise((r) => setTimeout(r, 60));
+  await settle(events, { afterMs: 60 });
   assert.deepEqual(events.take('onStreamMixingVideoFrame'), []);
 
   // A size the stand-in cannot mix fails to start.
@@ -501,8 +502,9 @@ test('a played public stream: its results and first frames, then frames to its s
   assert.deepEqual([frame.Object.public_stream_id, frame.Object.width, frame.Object.height], ['live', 32, 16]);
   await events.count('onPublicStreamVideoFrame', 3);
   assert.equal(host.video.stopPlayPublicStream('live'), 0);
+  await settle(events);
   events.take('onPublicStreamVideoFrame');
-  await new Promise((r) => setTimeout(r, 80));
+  await settle(events, { afterMs: 80 });
   assert.deepEqual(events.take('onPublicStreamVideoFrame'), []);
   assert.equal(host.video.unsetPublicStreamVideoSink('live'), 0);
   assert.equal(host.video.stopPushPublicStream('live'), 0);

@@ -4,7 +4,7 @@
 // event object out; their log lines; the operations that deliver nothing.
 const { test, after } = require('node:test');
 const assert = require('node:assert');
-const { sdk, driver, EventQueue, tempDir, logLines, PREFIX } = require('./helpers');
+const { sdk, driver, EventQueue, tempDir, logLines, PREFIX, settle } = require('./helpers');
 
 // Thread-safe functions keep the process alive; exit once the last report is out.
 after(() => setTimeout(() => process.exit(), 100));
@@ -243,7 +243,8 @@ test('each operation delivers one event: Type, then Object with its keys in orde
     const { event } = await fire(op, args);
     assertEvent(event, { Type: op, Object: object }, `${op} ${JSON.stringify(args, bigints)}`);
   }
-  await new Promise((r) => setTimeout(r, 30));
+  // Anything more the calls queued arrives before a marker fired after them.
+  await settle(events);
   assert.deepStrictEqual(events.events, [], 'no event beyond one per call');
 });
 

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const { spawnSync } = require('child_process');
 const helpers = require('./helpers');
 const { sdk, driver, createEngine, logLines, logMessages, PREFIX, inOrder, tempDir } = helpers;
-const { until, drain } = helpers;
+const { until, settle } = helpers;
 
 // Thread-safe functions keep the process alive; exit once the last report is out.
 after(() => setTimeout(() => process.exit(), 100));
@@ -24,7 +24,11 @@ async function withEngine(body) {
   }
 }
 
-test('events fired during destroyRTCVideo arrive after it returned, warned of', async () => {
+// One round: events queued to run during the destroy arrive after it returned,
+// each warned of once. The stand-in's own reports (connection states 20 and
+// 40 ms after create) may overlap the destroy and warn too: only the warnings
+// of the fired events are counted.
+async function destroyWithQueuedEvents(round) {
   const { video, events, dir } = createEngine();
   const fired = [
     ['onWarning', [7]],
@@ -33,10 +37,13 @@ test('events fired during destroyRTCVideo arrive after it returned, warned of', 
     ['onLogReport', ['t', null]],
     ['onPerformanceAlarms', [0, 'r', 0, {}]],
   ];
-  for (const [op, args] of fired) assert.strictEqual(driver.fireDuringDestroy(op, args), true);
+  const where = `round ${round}`;
+  // Every other round destroys between the two connection reports.
+  if (round % 2 === 1) await events.next('onConnectionStateChanged');
+  for (const [op, args] of fired) assert.strictEqual(driver.fireDuringDestroy(op, args), true, where);
   events.take('onConnectionStateChanged');
-  assert.strictEqual(video.destroyRTCVideo(), 0);
-  assert.deepStrictEqual(events.events, [], 'nothing delivered during the call');
+  assert.strictEqual(video.destroyRTCVideo(), 0, where);
+  assert.deepStrictEqual(events.events, [], `${where}: nothing delivered during the call`);
   for (const [op] of fired) await events.next(op);
   const log = logMessages(dir);
   const warning = (op) => new RegExp(`^${op}\\(\\d+\\), callback while destroying eninge$`);
@@ -49,11 +56,17 @@ test('events fired during destroyRTCVideo arrive after it returned, warned of', 
   for (const op of ['onLogReport', 'onPerformanceAlarms']) {
     const before = log.findIndex((m) => /^destroyRTCVideo\(\d+\), before CloseDstFile$/.test(m));
     const own = log.slice(0, before).filter((m) => m.includes(op));
-    assert.deepStrictEqual(own.map((m) => warning(op).test(m)), [true], op);
+    assert.deepStrictEqual(own.map((m) => warning(op).test(m)), [true], `${where}: ${op}`);
   }
-  for (const seq of sequences) assert.ok(inOrder(log, seq) >= 0, String(seq));
-  const levels = logLines(dir).filter((l) => /callback while destroying eninge$/.test(l));
-  assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W', 'W', 'W']);
+  for (const seq of sequences) assert.ok(inOrder(log, seq) >= 0, `${where}: ${seq}`);
+  const ownWarning = (l) => fired.some(([op]) => warning(op).test(l.slice(PREFIX.exec(l)[0].length)));
+  const levels = logLines(dir).filter((l) => PREFIX.test(l) && ownWarning(l));
+  assert.deepStrictEqual(levels.map((l) => PREFIX.exec(l)[1]), ['W', 'W', 'W', 'W', 'W'], where);
+}
+
+test('events fired during destroyRTCVideo arrive after it returned, warned of', async () => {
+  // Rounds spread the destroy over the stand-in's connection reports.
+  for (let round = 0; round < 40; round++) await destroyWithQueuedEvents(round);
 });
 
 test('a second createRTCVideo on one object: queued events reach the old callback, new ones the new', async () => {
@@ -67,8 +80,10 @@ test('a second createRTCVideo on one object: queued events reach the old callbac
   assert.strictEqual(video.createRTCVideo('app', dir, warnings(second), '{}'), 0);
   driver.fire('onWarning', [2]);
   assert.ok(await until(() => first.length + second.length >= 2));
-  await drain();
-  assert.deepStrictEqual([first, second], [[1], [2]]);
+  // A marker after them: anything more queued to the new callback came first.
+  driver.fire('onWarning', [3]);
+  assert.ok(await until(() => second.includes(3)), 'the marker arrived');
+  assert.deepStrictEqual([first, second], [[1], [2, 3]]);
   assert.strictEqual(video.destroyRTCVideo(), 0);
 });
 
@@ -155,7 +170,7 @@ test('without a callback function, events are dropped and the process goes on', 
   assert.strictEqual(driver.engineAlive(), true, 'the SDK engine was created all the same');
   assert.strictEqual(driver.fire('onWarning', [5]), true);
   assert.strictEqual(driver.fire('onSEIMessageReceived', [{}, 'abc', 3]), true);
-  await new Promise((r) => setTimeout(r, 50));
+  // Both lines are written on the SDK thread before fire returns.
   const log = logMessages(dir);
   assert.ok(inOrder(log, [/^\+onWarning\(\d+\)$/, /^-onWarning\(\d+\), status: 1$/]) >= 0);
   assert.ok(!log.some((m) => /\+callback/.test(m)), 'no closure ran');
@@ -205,8 +220,11 @@ test('the stand-in reports connecting, connected, and onSysStats as often as ask
     }
   }
   assert.strictEqual(video.destroyRTCVideo(), 0);
-  await new Promise((r) => setTimeout(r, 60));
-  events.take('onSysStats'); // queued before the destroy
-  await new Promise((r) => setTimeout(r, 60));
-  assert.deepStrictEqual(events.take('onSysStats'), [], 'none after destroyRTCVideo');
+  // Reports queued before the destroy may still arrive. A clock left running
+  // would report to the listener of the next engine, which asks for none:
+  // nothing by a marker several intervals later.
+  const next = createEngine();
+  await settle(next.events, { afterMs: 100 });
+  assert.deepStrictEqual(next.events.take('onSysStats'), [], 'none after destroyRTCVideo');
+  assert.strictEqual(next.video.destroyRTCVideo(), 0);
 });

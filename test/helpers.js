@@ -88,6 +88,35 @@ async function until(done, timeoutMs = 5000) {
   return true;
 }
 
+// Marker codes, far from the codes tests fire.
+let markers = 0;
+
+// Fires a marker warning at the engine and waits until events has it (taking
+// it): whatever was queued to the engine's listener before has arrived then.
+// With afterMs the marker comes from the stand-in's timer thread that long
+// from now, after every timed task due before it: a stopped clock's next tick
+// would have arrived by then.
+// With room, the marker is a state change of that room, for its listener.
+async function settle(events, { afterMs, room, timeoutMs = 10000 } = {}) {
+  const code = 2100000000 + (markers++ % 40000000);
+  let fired;
+  let marker = (e) => e.Type === 'onWarning' && e.Object.code === code;
+  if (room !== undefined) {
+    fired = rawDriver.fireRoom(room, 'onRoomStateChanged', [room, 'settle', code, '']) > 0;
+    marker = (e) => e.Type === 'onRoomStateChanged' && e.Object.state === code;
+  } else if (afterMs === undefined) {
+    fired = driver.fire('onWarning', [code]);
+  } else {
+    fired = rawDriver.fireLater('onWarning', [code], afterMs);
+  }
+  if (!fired) throw new Error(`settle: no ${room === undefined ? 'engine' : `room ${room}`} to fire a marker at`);
+  try {
+    await events.next(marker, timeoutMs);
+  } catch {
+    throw new Error(`settle: marker ${code} did not arrive in ${timeoutMs} ms`);
+  }
+}
+
 // Lets queued deliveries run.
 const drain = async (ms = 30) => {
   await tick(ms);
@@ -283,6 +312,7 @@ function runNode(code, { timeout = 30000, helpers = true } = {}) {
 
 module.exports = {
   until,
+  settle,
   sdk,
   driver,
   buildDir,

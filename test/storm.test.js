@@ -9,13 +9,18 @@ const { runNode } = require('./helpers');
 
 test('events fired during room and engine churn arrive exactly once; frames balance', () => {
   // Worker k fires its own codes: k * 1e6 + n. It reports the codes whose
-  // firing reached a listener (an engine, or a room with the id).
+  // firing reached a listener (an engine, or a room with the id). Firing
+  // without a listener is quick: a held-up main thread can leave no engine
+  // for all of a fixed count, so each worker goes on until enough firings
+  // reached an engine and a room (or its deadline passed).
   const worker = `
     const h = require(${JSON.stringify(require.resolve('./helpers'))});
     const { parentPort, workerData: k } = require('worker_threads');
     const engine = [];
     const room = [];
-    for (let n = 0; n < 1500; n++) {
+    const end = Date.now() + 60000;
+    const enough = () => engine.length >= 300 && room.length >= 300;
+    for (let n = 0; n < 1500 || (!enough() && Date.now() < end && n < 999999); n++) {
       const code = k * 1e6 + n;
       if (h.driver.fire('onWarning', [code], { threads: 2 })) engine.push(code);
       if (h.driver.raw.fireRoom('storm', 'onRoomStateChanged', ['storm', 'u', code, '']) > 0) {

@@ -47,6 +47,16 @@ Napi::Value FireDuringDestroy(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), standin::driverFireDuringDestroy(std::move(task)));
 }
 
+// fireLater(op, args, delayMs): runs op on the engine's timer thread delayMs
+// from now, after every timed task due before it. False when no engine exists.
+Napi::Value FireLater(const Napi::CallbackInfo& info) {
+  standin::Task task;
+  if (!taskFor(info, &task) || !info[2].IsNumber())
+    return Throw(info.Env(), "fireLater(op, args, ms)");
+  int ms = info[2].As<Napi::Number>().Int32Value();
+  return Napi::Boolean::New(info.Env(), standin::driverFireLater(std::move(task), ms < 0 ? 0 : ms));
+}
+
 Napi::Value Operations(const Napi::CallbackInfo& info) {
   Napi::Array names = Napi::Array::New(info.Env());
   uint32_t i = 0;
@@ -94,6 +104,7 @@ Napi::Value BenchBareTsfn(const Napi::CallbackInfo& info);
 Napi::Object Init(Napi::Env env, Napi::Object exports) {
   exports.Set("fire", Napi::Function::New(env, Fire));
   exports.Set("fireDuringDestroy", Napi::Function::New(env, FireDuringDestroy));
+  exports.Set("fireLater", Napi::Function::New(env, FireLater));
   exports.Set("operations", Napi::Function::New(env, Operations));
   exports.Set("journalText", Napi::Function::New(env, Journal));
   exports.Set("clearJournal", Napi::Function::New(env, ClearJournal));

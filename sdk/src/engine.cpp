@@ -138,6 +138,14 @@ bool driverFireDuringDestroy(Task task) {
   return true;
 }
 
+bool driverFireLater(Task task, int delayMs) {
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  if (!g_engine) return false;
+  StandInVideo* engine = g_engine;
+  engine->soon(delayMs, [engine, task = std::move(task)] { task(engine->listeners()); });
+  return true;
+}
+
 }  // namespace standin
 
 namespace tavrortc {

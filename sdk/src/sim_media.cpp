@@ -45,7 +45,8 @@ void everyMs(StandInVideo& engine, double periodMs, Tick tick) {
   auto next = clock::now();
   for (int n = 0;; ++n) {
     tick(n);
-    next += std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000));
+    next = nextDue(next, std::chrono::microseconds(static_cast<int64_t>(periodMs * 1000)),
+                   clock::now());
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - clock::now());
     if (!engine.sleepFor(wait.count() > 0 ? static_cast<int>(wait.count()) : 0)) return;
   }

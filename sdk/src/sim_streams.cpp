@@ -11,6 +11,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -56,8 +57,7 @@ struct FrameClock {
   // The next frame when it is due, else null; the caller releases it.
   IVideoFrame* next(Clock::time_point now) {
     if (now < due) return nullptr;
-    due += periodOf(fps);
-    if (due < now) due = now;  // a late world skips frames rather than bursting
+    due = nextDue(due, periodOf(fps), now);  // a late world skips frames rather than bursting
     VideoFrameSpec spec;
     spec.width = width;
     spec.height = height;
@@ -69,20 +69,18 @@ struct FrameClock {
   }
 };
 
-// A recording to a WAV file, in 10 ms blocks of the microphone's tone.
+// A recording to a WAV file, in 10 ms blocks of the microphone's tone. The
+// file is written off the world's lock, under the recording's own; the world
+// thread reports what was written by then.
 struct Recording {
   StreamIndex index = kStreamIndexMain;
   std::string path;
-  SNDFILE* file = nullptr;
-  StandInAudioFrame block;
-  double phase = 0;
+  // Set by open(), before any write.
   Clock::time_point start = Clock::now();
-  Clock::time_point progressDue;
-  int64_t writtenMs = 0;
+  // Under the world's lock; none until the file is open.
+  Clock::time_point progressDue = Clock::time_point::max();
 
-  ~Recording() {
-    if (file) sf_close(file);
-  }
+  ~Recording() { finish(Clock::now()); }
 
   RecordingInfo info() const {
     RecordingInfo i;
@@ -90,24 +88,60 @@ struct Recording {
     return i;
   }
 
-  // Writes the blocks due by now.
+  bool open(int sampleRate, int channels) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    block.m_sampleRate = sampleRate;
+    block.m_channels = channels;
+    SF_INFO format{};
+    format.samplerate = sampleRate;
+    format.channels = channels;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    m_file = sf_open(path.c_str(), SFM_WRITE, &format);
+    start = Clock::now();
+    return m_file != nullptr;
+  }
+
+  // Writes the blocks due by now; nothing once finished.
   void write(Clock::time_point now) {
-    int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-    for (; writtenMs + 10 <= due; writtenMs += 10) {
-      fillTone(block, 10, 440, &phase);
-      sf_write_short(file, reinterpret_cast<const short*>(block.m_samples.data()),
-                     block.m_size / 2);
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writeLocked(now);
+  }
+
+  // Writes the blocks due by now and closes the file, complete.
+  void finish(Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    writeLocked(now);
+    if (m_file) sf_close(m_file);
+    m_file = nullptr;
   }
 
   RecordingProgress progress() {
-    sf_write_sync(file);
-    struct stat st {};
-    RecordingProgress p;
-    p.duration = static_cast<unsigned long long>(writtenMs);
-    if (stat(path.c_str(), &st) == 0) p.file_size = static_cast<unsigned long long>(st.st_size);
-    return p;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_written;
   }
+
+ private:
+  void writeLocked(Clock::time_point now) {
+    if (!m_file) return;
+    int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    int64_t written = static_cast<int64_t>(m_written.duration);
+    if (written + 10 > due) return;
+    for (; written + 10 <= due; written += 10) {
+      fillTone(block, 10, 440, &phase);
+      sf_write_short(m_file, reinterpret_cast<const short*>(block.m_samples.data()),
+                     block.m_size / 2);
+    }
+    m_written.duration = static_cast<unsigned long long>(written);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+      m_written.file_size = static_cast<unsigned long long>(st.st_size);
+  }
+
+  std::mutex m_mutex;
+  SNDFILE* m_file = nullptr;
+  StandInAudioFrame block;
+  double phase = 0;
+  RecordingProgress m_written;
 };
 
 struct Transcoding {
@@ -157,28 +191,39 @@ class StandInVideo::StreamWorld {
          (p["public_stream_video"].is_boolean() && p["public_stream_video"].get<bool>()));
   }
 
+  // The file is made off the lock; until then the recording is held in place
+  // (a second start of its stream is refused) and writes nothing.
   int startRecording(StreamIndex index, const std::string& dir) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& r : m_recordings) {
-      if (r->index == index) return kWrongState;
-    }
     auto rec = std::make_shared<Recording>();
     rec->index = index;
-    rec->block.m_sampleRate = m_sampleRate;
-    rec->block.m_channels = m_channels;
     if (!dir.empty()) {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
       rec->path = dir + (dir.back() == '/' ? "" : "/") + "recording_" +
                   std::to_string(static_cast<int>(index)) + "_" + std::to_string(ms) + ".wav";
-      SF_INFO format{};
-      format.samplerate = m_sampleRate;
-      format.channels = m_channels;
-      format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-      rec->file = sf_open(rec->path.c_str(), SFM_WRITE, &format);
     }
-    if (!rec->file) {
+    int sampleRate, channels;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (auto& r : m_recordings) {
+        if (r->index == index) return kWrongState;
+      }
+      sampleRate = m_sampleRate;
+      channels = m_channels;
+      m_recordings.push_back(rec);
+    }
+    bool opened = !dir.empty() && rec->open(sampleRate, channels);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto held = std::find(m_recordings.begin(), m_recordings.end(), rec);
+    if (held == m_recordings.end()) {
+      // Stopped (or the engine shut down) while the file was made.
+      lock.unlock();
+      rec->finish(Clock::now());
+      return 0;
+    }
+    if (!opened) {
+      m_recordings.erase(held);
       note([this, rec] {
         if (auto* h = m_engine.listeners().handler) {
           h->onRecordingStateUpdate(rec->index, kRecordingStateError,
@@ -187,9 +232,7 @@ class StandInVideo::StreamWorld {
       });
       return 0;
     }
-    rec->start = Clock::now();
     rec->progressDue = rec->start + std::chrono::milliseconds(m_progressMs);
-    m_recordings.push_back(rec);
     note([this, rec] {
       if (auto* h = m_engine.listeners().handler) {
         h->onRecordingStateUpdate(rec->index, kRecordingStateProcessing, kRecordingErrorCodeOk,
@@ -199,23 +242,27 @@ class StandInVideo::StreamWorld {
     return 0;
   }
 
+  // The file is complete when this returns; it is finished off the lock.
   void stopRecording(StreamIndex index) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_recordings.begin(); it != m_recordings.end(); ++it) {
-      if ((*it)->index != index) continue;
-      std::shared_ptr<Recording> rec = *it;
-      m_recordings.erase(it);
-      note([this, rec] {
-        rec->write(Clock::now());
-        sf_close(rec->file);
-        rec->file = nullptr;
-        if (auto* h = m_engine.listeners().handler) {
-          h->onRecordingStateUpdate(rec->index, kRecordingStateSuccess, kRecordingErrorCodeOk,
-                                    rec->info());
-        }
-      });
-      return;
+    std::shared_ptr<Recording> rec;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (auto it = m_recordings.begin(); it != m_recordings.end(); ++it) {
+        if ((*it)->index != index) continue;
+        rec = *it;
+        m_recordings.erase(it);
+        break;
+      }
     }
+    if (!rec) return;
+    rec->finish(Clock::now());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    note([this, rec] {
+      if (auto* h = m_engine.listeners().handler) {
+        h->onRecordingStateUpdate(rec->index, kRecordingStateSuccess, kRecordingErrorCodeOk,
+                                  rec->info());
+      }
+    });
   }
 
   void startASR(bool hasAppId, ISpeechRecognitionEventHandler* handler) {
@@ -415,13 +462,25 @@ class StandInVideo::StreamWorld {
 
   void run() {
     while (m_engine.sleepFor(kTickMs)) {
+      Clock::time_point now = Clock::now();
+      std::vector<std::shared_ptr<Recording>> recordings;
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        recordings = m_recordings;
+      }
+      for (auto& rec : recordings) rec->write(now);
       std::lock_guard<std::mutex> lock(m_mutex);
-      step(Clock::now());
+      step(now);
     }
-    // The engine shuts down: files are finished without further reports.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_notes.clear();
-    m_recordings.clear();
+    // The engine shuts down: files are finished, off the lock, without
+    // further reports.
+    std::vector<std::shared_ptr<Recording>> recordings;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_notes.clear();
+      recordings.swap(m_recordings);
+    }
+    for (auto& rec : recordings) rec->finish(Clock::now());
   }
 
   void step(Clock::time_point now) {
@@ -429,15 +488,14 @@ class StandInVideo::StreamWorld {
     notes.swap(m_notes);
     for (auto& report : notes) report();
     for (auto& rec : m_recordings) {
-      rec->write(now);
       if (now < rec->progressDue) continue;
-      rec->progressDue += std::chrono::milliseconds(m_progressMs);
+      rec->progressDue = nextDue(rec->progressDue, std::chrono::milliseconds(m_progressMs), now);
       if (auto* h = m_engine.listeners().handler) {
         h->onRecordingProgressUpdate(rec->index, rec->progress(), rec->info());
       }
     }
     if (m_asr && m_asr->started && now >= m_asr->due) {
-      m_asr->due += std::chrono::milliseconds(m_asrMs);
+      m_asr->due = nextDue(m_asr->due, std::chrono::milliseconds(m_asrMs), now);
       size_t n = m_asr->sent++;
       m_asr->handler->onMessage(n < m_asrTexts.size() ? m_asrTexts[n].c_str() : kSentence);
     }

@@ -36,6 +36,16 @@ inline int intervalMs(const json& params, const char* key) {
   return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
 }
 
+// The next time a clock of the given period is due after the tick that was due
+// at due: the intervals missed by now are skipped, not caught up.
+inline std::chrono::steady_clock::time_point nextDue(std::chrono::steady_clock::time_point due,
+                                                     std::chrono::steady_clock::duration period,
+                                                     std::chrono::steady_clock::time_point now) {
+  due += period;
+  if (due <= now && period.count() > 0) due += period * ((now - due) / period + 1);
+  return due;
+}
+
 // Journal of every operation the module calls, with deep copies of its arguments.
 PELMORA_RTC_API void journalRecord(const std::string& op, json args);
 PELMORA_RTC_API std::string journalDump();
@@ -331,5 +341,8 @@ PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int th
 PELMORA_RTC_API bool driverFire(const Task& task, int threads, int repeat);
 // Queues task to run on a stand-in thread while destroyRTCVideo() runs.
 PELMORA_RTC_API bool driverFireDuringDestroy(Task task);
+// Runs task on the engine's timer thread delayMs from now, after every timed
+// task due before it. False when there is no engine.
+PELMORA_RTC_API bool driverFireLater(Task task, int delayMs);
 
 }  // namespace standin

@@ -72,8 +72,9 @@ void StandInVideo::runTimers() {
     uint64_t serial = t.serial;
     int n = t.n++;
     std::function<bool(int)> tick = t.tick;
-    // Keeps the pace: a late tick does not shift the ones after it.
-    t.due += std::chrono::milliseconds(t.periodMs);
+    // Keeps the pace: a late tick does not shift the ones after it, and the
+    // ticks missed while late are skipped.
+    t.due = nextDue(t.due, std::chrono::milliseconds(t.periodMs), Clock::now());
     m_timerRunning = key;
     lock.unlock();
     bool again = tick(n);
