@@ -182,11 +182,11 @@ class StandInRoom final : public IRTCRoom, CallHost {
     int ret = answer("joinRoom");
     if (ret != 0) return ret;
     std::string uid = user_info && user_info->uid ? user_info->uid : "";
-    std::shared_ptr<RoomJoinConfig> c;
-    if (config) c = std::make_shared<RoomJoinConfig>(*config);
-    post([this, uid, c] {
+    bool given = config != nullptr;
+    RoomJoinConfig c = given ? *config : RoomJoinConfig();
+    post([this, uid, given, c] {
       if (!m_side.joined()) startReports();
-      m_side.join(uid, c.get());
+      m_side.join(uid, given ? &c : nullptr);
     });
     return ret;
   }
