@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  observeCall, assertControlCases, assertLevels, createEngine, tempDir, settle,
+  observeCall, assertControlCases, assertLevels, assertLines, createEngine, driver, tempDir, settle,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
 
@@ -23,8 +23,9 @@ const invalid = (exit) => ['+@', '@, Params Invalid', exit];
 
 // [method, args, SDK calls, answer, lines, scripted answers]
 const cases = [
+  // The manager is asked before the keys are read and again after them.
   ['startAudioMixing', [1, 'a.mp3', config],
-    [MM, ['startAudioMixing', { mix_id: 1, file_path: 'a.mp3', config }]], 0,
+    [MM, MM, ['startAudioMixing', { mix_id: 1, file_path: 'a.mp3', config }]], 0,
     ['+@', '-@, ret: 0']],
   // Tested before the manager is asked.
   ['startAudioMixing', [1, 'a.mp3'], [], -1, invalid('-@, ret: -1')],
@@ -83,17 +84,62 @@ test('mixing controls: SDK calls, answers and exit lines, blanks included', () =
 test('the mixing configuration: keys read in order, a missing one leaves the rest 0', () => {
   const got = observe('startAudioMixing', [5, 'c.wav', { type: 1, play_count: 'x', position: 9 }]);
   assert.match(String(got.error), /number/i);
-  assert.deepEqual(got.journal, [MM, ['startAudioMixing', { mix_id: 5, file_path: 'c.wav',
+  assert.deepEqual(got.journal, [MM, MM, ['startAudioMixing', { mix_id: 5, file_path: 'c.wav',
     config: { type: 1, play_count: 0, position: 0, callback_on_progress_interval: 0 } }]]);
   video.stopAudioMixing(5);
 });
 
+// A configuration whose getters note each read, with the manager requests the
+// journal holds at that moment, and run during(key) as they read.
+function watchedConfig(during = () => {}) {
+  const reads = [];
+  const cfg = {};
+  for (const key of Object.keys(config)) {
+    Object.defineProperty(cfg, key, {
+      enumerable: true,
+      get: () => {
+        reads.push([key, driver.calls('getAudioMixingManager').length]);
+        during(key);
+        return config[key];
+      },
+    });
+  }
+  return { cfg, reads };
+}
+
+test('startAudioMixing asks for the manager before the keys and takes it again after them', () => {
+  const keys = Object.keys(config);
+  const start = ['startAudioMixing', { mix_id: 1, file_path: 'a.wav', config }];
+  const missing = ['+@', '@, pManager is nullptr', '-@, ret: -1'];
+  // [what, scripted before the call, run by each getter, answer, keys read
+  //  (each with the manager requests seen), journal, lines]
+  const cases = [
+    ['a manager', null, undefined, 0, keys.map((k) => [k, 1]), [MM, MM, start], ['+@', '-@, ret: 0']],
+    ['no manager: nothing read', { getAudioMixingManager: null }, undefined, -1, [], [MM], missing],
+    ['the manager gone during the reads', null,
+      (k) => k === 'position' && driver.script('getAudioMixingManager', null), -1,
+      keys.map((k) => [k, 1]), [MM, MM], missing],
+  ];
+  for (const [what, scripts, during, answer, reads, journal, lines] of cases) {
+    for (const [op, value] of Object.entries(scripts || {})) driver.script(op, value);
+    const watched = watchedConfig(during);
+    const got = observe('startAudioMixing', [1, 'a.wav', watched.cfg]);
+    driver.clearScripts();
+    assert.equal(got.error, undefined, what);
+    assert.equal(got.answer, answer, what);
+    assert.deepEqual(watched.reads, reads, what);
+    assert.deepEqual(got.journal, journal, what);
+    assertLines('startAudioMixing', got.lines, lines, what);
+  }
+  video.stopAudioMixing(1);
+});
+
 test('a getter of the mixing configuration that destroys the engine: -1, no SDK call', () => {
-  const tricky = { type: 0, play_count: 1, callback_on_progress_interval: 0 };
-  Object.defineProperty(tricky, 'position', { get: () => { video.destroyRTCVideo(); return 0; } });
-  const got = observe('startAudioMixing', [1, 'a.wav', tricky]);
+  const watched = watchedConfig((k) => k === 'position' && video.destroyRTCVideo());
+  const got = observe('startAudioMixing', [1, 'a.wav', watched.cfg]);
   assert.equal(got.answer, -1);
-  assert.deepEqual(got.journal.filter(([op]) => op !== 'destroyRTCVideo'), []);
+  assert.equal(got.error, undefined);
+  assert.deepEqual(got.journal.map(([op]) => op), ['getAudioMixingManager', 'destroyRTCVideo']);
   assert.equal(video.createRTCVideo('test-app', host.dir, host.events.callback, '{}'), 0);
 });
 
