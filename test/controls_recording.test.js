@@ -97,6 +97,8 @@ test('stopFileRecording, startASR and stopASR: tests, calls and answers', async 
 test('a recording writes a WAV file whose size grows in the progress events', async () => {
   const { events } = host;
   const dir = tempDir('rec');
+  // The recording takes what the microphone captures.
+  host.video.startAudioCapture();
   assert.equal(host.video.startFileRecording(0, { dir_path: dir, file_type: 0 }, 1), 0);
   // A second recording of the same stream is refused while the first runs.
   assert.equal(host.video.startFileRecording(0, { dir_path: dir, file_type: 0 }, 1), -3);
@@ -125,6 +127,7 @@ test('a recording writes a WAV file whose size grows in the progress events', as
   assert.ok(bytes.length >= progress[2].process.file_size);
   assert.equal((bytes.length - 44) % 4, 0);
   assert.ok(bytes.readInt16LE(44 + 4 * 30) !== 0, 'a tone, not silence');
+  host.video.stopAudioCapture();
 });
 
 test('a folder that cannot be written reports the error state', async () => {

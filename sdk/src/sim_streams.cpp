@@ -70,11 +70,13 @@ struct FrameClock {
   }
 };
 
-// A recording to a WAV file, in 10 ms blocks of the microphone's tone. The
-// file is written off the world's lock, under the recording's own; the world
-// thread reports what was written by then.
+// A recording to a WAV file, in 10 ms blocks: of what the microphone captures
+// for the main stream, of a tone for the others. The file is written off the
+// world's lock, under the recording's own; the world thread reports what was
+// written by then.
 struct Recording {
   StreamIndex index = kStreamIndexMain;
+  StandInVideo* engine = nullptr;
   std::string path;
   // Set by open(), before any write.
   Clock::time_point start = Clock::now();
@@ -128,7 +130,11 @@ struct Recording {
     int64_t written = static_cast<int64_t>(m_written.duration);
     if (written + 10 > due) return;
     for (; written + 10 <= due; written += 10) {
-      fillTone(block, 10, 440, &phase);
+      if (index == kStreamIndexMain) {
+        engine->captureMicrophone(block, 10, &phase);
+      } else {
+        fillTone(block, 10, 440, &phase);
+      }
       sf_write_short(m_file, reinterpret_cast<const short*>(block.m_samples.data()),
                      block.m_size / 2);
     }
@@ -199,6 +205,7 @@ class StandInVideo::StreamWorld {
   int startRecording(StreamIndex index, const std::string& dir) {
     auto rec = std::make_shared<Recording>();
     rec->index = index;
+    rec->engine = &m_engine;
     if (!dir.empty()) {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::system_clock::now().time_since_epoch())

@@ -9,12 +9,15 @@
 //       encoder's frame rate;
 //   screen audio: start(Mac)ScreenAudioCapture / stopScreenAudioCapture — 10 ms
 //       frames of a 660 Hz tone to onRecordScreenAudioFrame.
-// Camera and screen report onLocalVideoStateChanged (1 capturing, 0 stopped),
-// onFirstLocalVideoFrameCaptured and onLocalVideoSizeChanged on their stream.
+// Camera and screen report onLocalVideoStateChanged (1 capturing, 0 stopped,
+// 2 failed with its error) when it changes, onFirstLocalVideoFrameCaptured and
+// onLocalVideoSizeChanged on their stream. The camera captures on the current
+// video capture device, in its tint; with none it fails.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "device_world.h"
 #include "video_world.h"
 
 namespace standin {
@@ -25,7 +28,6 @@ using World = StandInVideo::VideoWorld;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kIdleMs = 10;
-constexpr LocalVideoStreamState kCapturing = static_cast<LocalVideoStreamState>(1);
 
 int clampSide(int v) { return std::min(v, kMaxFrameSide); }
 
@@ -34,11 +36,13 @@ class VideoStage {
  public:
   VideoStage(World& world, StreamIndex index) : m_world(world), m_index(index) {}
 
-  void switched(bool on) {
-    m_first = on;
+  void switched(const Activity::Switch& s) {
+    m_first = s.on;
+    LocalVideoStreamState state = s.on      ? kLocalVideoStreamStateCapturing
+                                  : s.error ? kLocalVideoStreamStateFailed
+                                            : kLocalVideoStreamStateStopped;
     if (auto* h = m_world.m_engine.listeners().handler) {
-      h->onLocalVideoStateChanged(m_index, on ? kCapturing : kLocalVideoStreamStateStopped,
-                                  kLocalVideoStreamErrorOk);
+      h->onLocalVideoStateChanged(m_index, state, static_cast<LocalVideoStreamError>(s.error));
     }
   }
 
@@ -77,7 +81,9 @@ class CameraStage : public VideoStage {
       std::lock_guard<std::mutex> lock(m_world.m_mutex);
       c = m_world.m_cameraState;
     }
-    auto px = testPattern(c.width, c.height, m_n++, nowMs());
+    DeviceWorld* devices = m_world.m_engine.deviceWorld();
+    int tint = devices ? deviceTint(devices->captureDevice(DeviceKind::kVideoCapture).id) : 0;
+    auto px = testPattern(c.width, c.height, m_n++, nowMs(), tint);
     if (c.mirror == kMirrorTypeRender || c.mirror == kMirrorTypeRenderAndEncoder) {
       for (int p = 0; p < 3; ++p) {
         int cols = p == 0 ? c.width : (c.width + 1) / 2;
@@ -120,7 +126,7 @@ class ScreenStage : public VideoStage {
 class ScreenAudioStage {
  public:
   explicit ScreenAudioStage(World& world) : m_world(world) {}
-  void switched(bool) {}
+  void switched(const Activity::Switch&) {}
   int tick() {
     StandInAudioFrame frame;
     frame.m_renderTimeMs = nowMs();
@@ -141,15 +147,15 @@ template <class Stage>
 void runStage(World& world, Activity& a, Stage stage) {
   auto next = Clock::now();
   for (;;) {
-    std::deque<bool> switches;
+    std::deque<Activity::Switch> switches;
     bool on;
     {
       std::lock_guard<std::mutex> lock(world.m_mutex);
       switches.swap(a.switches);
-      if (!switches.empty()) a.on = switches.back();
+      if (!switches.empty()) a.on = switches.back().on;
       on = a.on;
     }
-    for (bool s : switches) stage.switched(s);
+    for (const Activity::Switch& s : switches) stage.switched(s);
     int waitMs = kIdleMs;
     if (on) {
       if (!switches.empty()) next = Clock::now();
@@ -164,11 +170,11 @@ void runStage(World& world, Activity& a, Stage stage) {
 }
 
 template <class Stage>
-void switchActivity(World& world, Activity& a, bool on) {
+void switchActivity(World& world, Activity& a, bool on, int error = 0) {
   bool spawn;
   {
     std::lock_guard<std::mutex> lock(world.m_mutex);
-    spawn = a.set(on);
+    spawn = a.set(on, error);
   }
   if (spawn) world.m_engine.spawn([&world, &a] { runStage(world, a, Stage(world)); });
 }
@@ -254,8 +260,16 @@ std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
   return px;
 }
 
-void StandInVideo::VideoWorld::switchCamera(bool on) {
-  switchActivity<CameraStage>(*this, m_camera, on);
+void StandInVideo::VideoWorld::switchCamera(bool on, int error) {
+  bool device = false;
+  if (DeviceWorld* devices = m_engine.deviceWorld()) {
+    device = !devices->captureDevice(DeviceKind::kVideoCapture).id.empty();
+  }
+  if (on && !device) {
+    on = false;
+    error = kLocalVideoStreamErrorNoDevice;
+  }
+  switchActivity<CameraStage>(*this, m_camera, on, error);
 }
 
 void StandInVideo::VideoWorld::switchScreen(bool on) {
@@ -298,6 +312,15 @@ void StandInVideo::startVideoWorld() {
     }
     m_videoWorld->switchCamera(true);
   }
+}
+
+void StandInVideo::cameraLost() {
+  bool on;
+  {
+    std::lock_guard<std::mutex> lock(m_videoWorld->m_mutex);
+    on = m_videoWorld->m_camera.last();
+  }
+  if (on) m_videoWorld->switchCamera(false, kLocalVideoStreamErrorDeviceRemoved);
 }
 
 // ---- camera and encoder operations

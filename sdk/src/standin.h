@@ -72,6 +72,7 @@ struct Listeners {
 using Task = std::function<void(const Listeners&)>;
 
 class StandInVideo;
+class StandInAudioFrame;
 
 // A simulation starts with every engine and runs on threads it spawns there.
 using SimStart = void (*)(StandInVideo& engine);
@@ -118,8 +119,18 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int enableAudioPropertiesReport(const tavrortc::AudioPropertiesConfig* config) override;
   int setLocalVoicePitch(int pitch) override;
   int enableVocalInstrumentBalance(bool enable) override;
-  // The microphone: 10 ms frames of a tone to onRecordAudioFrame while on.
+  // The microphone on its capture device: 10 ms frames of the device's tone
+  // to onRecordAudioFrame while on. With no device it fails; the state is
+  // reported when it changes, and on every failed start.
   void startMicrophone();
+  // Fills frame with ms of what the microphone captures now: the device's
+  // tone at the capture volume and the device's volume, silence while off or
+  // muted. Answers the RMS, 0 to 1.
+  double captureMicrophone(StandInAudioFrame& frame, int ms, double* phase);
+  // The capture device went with none left (device_world.cpp).
+  void microphoneLost();
+  // Ends the microphone's capture, reporting state and error; nothing when off.
+  void stopMicrophone(tavrortc::LocalAudioStreamState state, tavrortc::LocalAudioStreamError error);
   // A new engine's controls: microphone off, full capture volume, logged out.
   void resetControls();
   // ---- end of audio capture, playback and voice
@@ -168,6 +179,8 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // for each new engine.
   struct VideoWorld;
   void startVideoWorld();
+  // The camera went with none left (device_world.cpp).
+  void cameraLost();
   // ---- end of video capture and encoder settings
 
   // ---- screen capture sources, control and screen audio
@@ -199,7 +212,8 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int startEchoTest(tavrortc::EchoTestConfig config, int delay_time) override;
   int stopEchoTest() override;
   // The devices, device tests and mixing players of this engine
-  // (device_world.h); startDeviceWorld() makes them anew for every create.
+  // (device_world.h); startDeviceWorld() makes them anew for every create,
+  // before the simulations start.
   class DeviceWorld* deviceWorld();
   void startDeviceWorld();
   // ---- end of audio and video devices and device tests

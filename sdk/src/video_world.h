@@ -22,17 +22,22 @@ struct ScreenSource {
 };
 
 // Something an engine thread runs while it is switched on. Switches queue up
-// so that each one is reported, however quick.
+// so that each one is reported, however quick; a switch only when it changes
+// the state, except a failure (off with an error), which is always reported.
 struct Activity {
+  struct Switch {
+    bool on = false;
+    int error = 0;
+  };
   bool on = false;
-  std::deque<bool> switches;
+  std::deque<Switch> switches;
   bool spawned = false;
+  bool last() const { return switches.empty() ? on : switches.back().on; }
   // True when the thread still has to be spawned.
-  bool set(bool want) {
-    bool last = switches.empty() ? on : switches.back();
-    if (last != want) switches.push_back(want);
-    bool spawn = want && !spawned;
-    spawned = spawned || want;
+  bool set(bool want, int error = 0) {
+    if (last() != want || error != 0) switches.push_back({want, error});
+    bool spawn = !spawned && (want || error != 0);
+    spawned = spawned || spawn;
     return spawn;
   }
 };
@@ -78,7 +83,9 @@ struct StandInVideo::VideoWorld {
 
   // Starts over for a new engine with its parameter text (sim_video.cpp).
   void reset(const json& params);
-  void switchCamera(bool on);
+  // On fails with error when there is no camera; off with an error reports
+  // a failure.
+  void switchCamera(bool on, int error = 0);
   void switchScreen(bool on);
   void switchScreenAudio(bool on);
   // The source of this type and id, or null.

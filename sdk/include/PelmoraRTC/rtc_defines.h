@@ -77,10 +77,26 @@ enum RecordingErrorCode : int32_t {
 };
 enum VideoCodecType : int32_t { kVideoCodecTypeUnknown = 0 };
 enum SEIStreamEventType : int32_t { kSEIStreamEventTypeStreamAdd = 0 };
-enum LocalAudioStreamState : int32_t { kLocalAudioStreamStateStopped = 0 };
-enum LocalAudioStreamError : int32_t { kLocalAudioStreamErrorOk = 0 };
-enum LocalVideoStreamState : int32_t { kLocalVideoStreamStateStopped = 0 };
-enum LocalVideoStreamError : int32_t { kLocalVideoStreamErrorOk = 0 };
+enum LocalAudioStreamState : int32_t {
+  kLocalAudioStreamStateStopped = 0,
+  kLocalAudioStreamStateCapturing = 1,
+  kLocalAudioStreamStateFailed = 2
+};
+enum LocalAudioStreamError : int32_t {
+  kLocalAudioStreamErrorOk = 0,
+  kLocalAudioStreamErrorNoDevice = 1,
+  kLocalAudioStreamErrorDeviceRemoved = 2
+};
+enum LocalVideoStreamState : int32_t {
+  kLocalVideoStreamStateStopped = 0,
+  kLocalVideoStreamStateCapturing = 1,
+  kLocalVideoStreamStateFailed = 2
+};
+enum LocalVideoStreamError : int32_t {
+  kLocalVideoStreamErrorOk = 0,
+  kLocalVideoStreamErrorNoDevice = 1,
+  kLocalVideoStreamErrorDeviceRemoved = 2
+};
 enum RemoteAudioState : int32_t { kRemoteAudioStateStopped = 0 };
 enum RemoteAudioStateChangeReason : int32_t { kRemoteAudioStateChangeReasonInternal = 0 };
 enum RemoteVideoState : int32_t { kRemoteVideoStateStopped = 0 };
