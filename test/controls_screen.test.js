@@ -107,17 +107,26 @@ test('thumbnails and icons: the asked source\'s picture within the bounds, every
     assert.deepEqual(releases(driver.raw.pictureCounts, () => { r = check('getThumbnail', [1, 5, 160, 90], {}); }), once);
     assertPicture(r.answer, 160, 90, thumbnail);
   }
-  // Frames whose plane cannot hold their rows answer {} like no frame.
-  const invalid = [[{ stride: 100 }, 'width: 160, height: 90, stride: 100'],
-    [{ null_plane: true }, 'width: 160, height: 90, stride: 640'],
-    [{ width: 0, stride: 640 }, 'width: 0, height: 90, stride: 640'],
-    [{ height: -1, stride: 640 }, 'width: 160, height: -1, stride: 640'],
-    [{ format: 5, stride: -4 }, 'width: 160, height: 90, stride: -4']];
-  for (const [layout, detail] of invalid) {
+  // Pictures the encoder cannot use get the empty text with the frame's own
+  // size; rows shorter than width * 4 are not read, and say so.
+  const unusable = [[{ null_plane: true }, 160, 90, null],
+    [{ width: 0, stride: 640 }, 0, 90, null],
+    [{ width: -2, stride: 640 }, -2, 90, null],
+    [{ height: -1, stride: 640 }, 160, -1, null],
+    [{ format: 5, null_plane: true, stride: 4 }, 160, 90, null],
+    [{ stride: 100 }, 160, 90, 'stride: 100'],
+    [{ stride: 639 }, 160, 90, 'stride: 639'],
+    [{ format: 5, stride: 4 }, 160, 90, 'stride: 4'],
+    [{ format: 5, stride: -4 }, 160, 90, null]]; // the stand-in gives no plane for a negative stride
+  for (const [layout, width, height, detail] of unusable) {
+    const line = detail === null ? [] : [`@, frame is invalid, width: ${width}, height: ${height}, ${detail}`];
     driver.script('getThumbnail', layout);
-    assert.deepEqual(releases(driver.raw.pictureCounts, () => check('getThumbnail', [1, 5, 160, 90], {
-      answer: {}, lines: ['+@', `@, frame is invalid, ${detail}`, '-@, ret: -1'],
-    })), once, JSON.stringify(layout));
+    assert.deepEqual(releases(driver.raw.pictureCounts, () => {
+      r = check('getThumbnail', [1, 5, 160, 90], {
+        answer: { data: '', width, height }, lines: ['+@', ...line, '-@, ret: 0'],
+      });
+    }), once, JSON.stringify(layout));
+    assert.deepEqual(Object.keys(r.answer), ['data', 'width', 'height']);
   }
   // Another format: "null", still released.
   driver.script('getThumbnail', { format: 7, null_plane: true });
@@ -147,7 +156,11 @@ test('thumbnails and icons: the asked source\'s picture within the bounds, every
   driver.script('getWindowAppIcon', { format: 5 });
   assertPicture(check('getWindowAppIcon', [7, 32, 32], {}).answer, 32, 32, (x, y) => iconPixel(42, x, y));
   driver.script('getWindowAppIcon', { stride: 64 });
-  check('getWindowAppIcon', [7, 32, 32], { answer: {}, lines: ['+@', '@, frame is invalid, width: 32, height: 32, stride: 64', '-@, ret: -1'] });
+  check('getWindowAppIcon', [7, 32, 32], {
+    answer: { data: '', width: 32, height: 32 }, lines: ['+@', '@, frame is invalid, width: 32, height: 32, stride: 64', '-@, ret: 0'],
+  });
+  driver.script('getWindowAppIcon', { null_plane: true });
+  check('getWindowAppIcon', [7, 32, 32], { answer: { data: '', width: 32, height: 32 }, lines: ['+@', '-@, ret: 0'] });
   driver.clearScripts();
   check('getWindowAppIcon', [5, 32, 32], { answer: {}, lines: ['+@', '@, frame is null', '-@, ret: -1'] });
   check('getWindowAppIcon', [7, 32], { answer: {}, lines: ['+@', '@, Param Invalid', '-@, ret: -1'], journal: [] });

@@ -23,6 +23,8 @@ const driver = {
   script: (op, value) => rawDriver.scriptText(op, JSON.stringify(value)),
   clearScripts: () => rawDriver.clearScripts(),
   engineAlive: () => rawDriver.engineAlive(),
+  // A remote user joins, publishes, unpublishes or leaves in the rooms named roomId.
+  remoteUser: (roomId, action, args) => rawDriver.remoteUser(roomId, action, JSON.stringify(args)),
 };
 
 // Collects the events a callback receives; next() waits for one.

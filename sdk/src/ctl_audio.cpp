@@ -53,8 +53,10 @@ int StandInVideo::setVoiceReverbType(int type) {
 }
 int StandInVideo::setRemoteAudioPlaybackVolume(const char* room_id, const char* user_id,
                                                int volume) {
-  return recorded("setRemoteAudioPlaybackVolume",
-                  {{"room_id", text(room_id)}, {"user_id", text(user_id)}, {"volume", volume}});
+  int ret = recorded("setRemoteAudioPlaybackVolume",
+                     {{"room_id", text(room_id)}, {"user_id", text(user_id)}, {"volume", volume}});
+  if (ret == 0) roomsSetRemoteVolume(this, room_id ? room_id : "", user_id ? user_id : "", volume);
+  return ret;
 }
 int StandInVideo::setLocalVoicePitch(int pitch) {
   return recorded("setLocalVoicePitch", {{"pitch", pitch}});

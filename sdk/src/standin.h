@@ -337,6 +337,16 @@ PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
 // Room id and user id of every remote user present in a joined room of engine.
 PELMORA_RTC_API std::vector<std::pair<std::string, std::string>> presentRemoteUsers(
     StandInVideo* engine);
+// The playback volume (percent) of a remote user's audio in the rooms named
+// roomId of engine.
+PELMORA_RTC_API void roomsSetRemoteVolume(StandInVideo* engine, const std::string& roomId,
+                                          const std::string& userId, int volume);
+// A driver move of a remote user in every live room named roomId: action
+// "join" (args: a remote user as in "remote_users"), "publish" / "unpublish"
+// ({uid, type, screen}) or "leave" ({uid, reason}). Answers the number of
+// rooms reached, -1 for an unknown action.
+PELMORA_RTC_API int roomRemoteUser(const std::string& roomId, const std::string& action,
+                                   const json& args);
 // Runs task with the listeners of every live room named roomId, on `threads`
 // fresh threads, `repeat` times each; answers the number of rooms it called.
 PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int threads, int repeat);
