@@ -169,6 +169,32 @@ test('a 50 MB string at every argument place answers without a crash', () => {
   room.destroy();
 });
 
+test('big byte and text arguments are journaled as their length, CRC-32 and head', () => {
+  const { crc32 } = require('zlib');
+  const pattern = (n) => Uint8Array.from({ length: n }, (_, i) => (i * 7) & 0xff);
+  const summary = (data, head) => ({ length: data.length, crc32: crc32(data).toString(16).padStart(8, '0'), head });
+  const mb50 = new Uint8Array(50 * 1024 * 1024).fill(3);
+  const text = (n) => 'ab'.repeat(n / 2);
+  const cases = [
+    ['4 KiB of bytes, whole', () => host.video.sendServerBinaryMessage(4096, pattern(4096)),
+      'sendServerBinaryMessage', 'message', [...pattern(4096)]],
+    ['one byte more, summed up', () => host.video.sendServerBinaryMessage(4097, pattern(4097)),
+      'sendServerBinaryMessage', 'message', summary(pattern(4097), [...pattern(64)])],
+    ['50 MB of bytes', () => host.video.sendServerBinaryMessage(mb50.length, mb50),
+      'sendServerBinaryMessage', 'message', summary(mb50, Array(64).fill(3))],
+    ['64 KiB of text, whole', () => host.video.login(text(65536), 'me'), 'login', 'token', text(65536)],
+    ['two characters more, summed up', () => host.video.login(text(65538), 'me'), 'login', 'token',
+      summary(Buffer.from(text(65538)), text(64))],
+  ];
+  for (const [what, call, op, key, expected] of cases) {
+    driver.clearJournal();
+    call();
+    const calls = driver.calls(op);
+    assert.equal(calls.length, 1, what);
+    assert.deepStrictEqual(calls[0].args[key], expected, what);
+  }
+});
+
 test('getters that destroy the engine or the room mid-call leave nothing dangling', () => {
   const dir = tempDir();
   const video = host.video;

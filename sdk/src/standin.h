@@ -20,9 +20,25 @@ namespace standin {
 
 using json = nlohmann::json;
 
+// Arguments longer than these are journaled as a summary: their length, the
+// CRC-32 of all of them ("crc32", 8 hex digits) and their first kJournalHead
+// bytes ("head").
+constexpr size_t kJournalTextMax = 65536;
+constexpr size_t kJournalBytesMax = 4096;
+constexpr size_t kJournalHead = 64;
+PELMORA_RTC_API json journalSummary(const char* p, size_t n, bool isText);
+
 // A text argument as the journal keeps it: null stays null.
-inline json text(const char* s) { return s ? json(std::string(s)) : json(nullptr); }
+inline json text(const char* s) {
+  if (!s) return nullptr;
+  size_t n = std::char_traits<char>::length(s);
+  return n > kJournalTextMax ? journalSummary(s, n, true) : json(std::string(s, n));
+}
+// Bytes as an array of numbers.
 inline json bytes(const uint8_t* p, int n) {
+  if (p && n > 0 && static_cast<size_t>(n) > kJournalBytesMax) {
+    return journalSummary(reinterpret_cast<const char*>(p), static_cast<size_t>(n), false);
+  }
   json a = json::array();
   for (int i = 0; p && i < n; ++i) a.push_back(p[i]);
   return a;
