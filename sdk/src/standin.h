@@ -2,9 +2,11 @@
 // the simulations that run while an engine exists.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +46,14 @@ inline json bytes(const uint8_t* p, int n) {
   return a;
 }
 
+// The number at key of obj, cut to int, when it is 1 or more; else fallback.
+inline int positiveInt(const json& obj, const char* key, int fallback) {
+  if (!obj.is_object() || !obj.contains(key) || !obj[key].is_number()) return fallback;
+  // As a double: a number past int's range is cut, not converted.
+  double v = obj[key].get<double>();
+  return v >= 1 ? static_cast<int>(std::min(v, 2147483647.0)) : fallback;
+}
+
 // A report interval of the parameter text in ms (1 to an hour), or 0 when it
 // asks for none.
 inline int intervalMs(const json& params, const char* key) {
@@ -60,6 +70,11 @@ inline std::chrono::steady_clock::time_point nextDue(std::chrono::steady_clock::
   due += period;
   if (due <= now && period.count() > 0) due += period * ((now - due) / period + 1);
   return due;
+}
+
+// v cut to the range of int.
+inline int clampToInt(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
 // Journal of every operation the module calls, with deep copies of its arguments.
