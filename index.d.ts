@@ -5,13 +5,439 @@ export type TypedArray =
   | Int8Array | Uint8Array | Uint8ClampedArray | Int16Array | Uint16Array | Int32Array
   | Uint32Array | Float32Array | Float64Array | BigInt64Array | BigUint64Array;
 
+/** What a stream carries. */
+export type MediaStreamType =
+  /** audio */
+  | 1
+  /** video */
+  | 2
+  /** audio and video */
+  | 3;
+
+/** Which stream of a user: the main one (camera and microphone) or the screen. */
+export type StreamIndex =
+  /** the main stream (camera and microphone) */
+  | 0
+  /** the screen stream */
+  | 1;
+
+/** The engine's connection to its servers. */
+export type ConnectionState =
+  /** disconnected */
+  | 1
+  /** connecting */
+  | 2
+  /** connected */
+  | 3
+  /** reconnecting */
+  | 4
+  /** reconnected */
+  | 5
+  /** lost */
+  | 6
+  /** failed */
+  | 7;
+
+/** The room state of `onRoomStateChanged` and `onStreamStateChanged`: 0, or an [ErrorCode](#code-errorcode). */
+export type RoomState =
+  /** joined (or the stream is fine); `extra_info` is JSON text with `elapsed` and `join_type` (0 first join, 1 rejoin) */
+  | 0;
+
+/** Results and error codes of the SDK: `getErrorDescription(code)` answers the text of each. */
+export type ErrorCode =
+  /** success */
+  | 0
+  /** generic failure */
+  | -1
+  /** invalid argument (an unknown device, mix id, source or task) */
+  | -2
+  /** wrong state: the engine or room is not ready, or the thing is already running */
+  | -3
+  /** not supported by this engine */
+  | -4
+  /** engine destroyed: every call of a room whose engine was destroyed answers it (a send as its message id) */
+  | -5
+  /** invalid token (a login with an empty token) */
+  | -1000
+  /** joining the room failed */
+  | -1001
+  /** no permission to publish */
+  | -1002
+  /** no permission to subscribe */
+  | -1003
+  /** duplicate login: the user joined from elsewhere */
+  | -1004
+  /** the peer is not online (a message to a user who is not) */
+  | -1005
+  /** not logged in (a send outside rooms before `login`) */
+  | -1006;
+
+/** How a message is sent. */
+export type MessageConfig =
+  /** reliable and ordered */
+  | 0
+  /** unreliable, ordered */
+  | 1
+  /** unreliable, unordered */
+  | 2;
+
+/** Why a remote user left. */
+export type UserOfflineReason =
+  /** quit */
+  | 0
+  /** dropped */
+  | 1
+  /** switched to invisible */
+  | 2
+  /** removed by the administrator */
+  | 3;
+
+/** Why a remote stream ended. */
+export type StreamRemoveReason =
+  /** unpublished */
+  | 0
+  /** publishing failed */
+  | 1
+  /** keeping it alive failed */
+  | 2
+  /** the client disconnected */
+  | 3
+  /** republished */
+  | 4
+  /** other */
+  | 5;
+
+/** The result of a subscription. */
+export type SubscribeState =
+  /** subscribed (or unsubscribed) */
+  | 0
+  /** failed: not in the room */
+  | 1
+  /** failed: no such stream */
+  | 2
+  /** failed: over the subscription limit */
+  | 3;
+
+/** Audio and video synchronisation of `setMultiDeviceAVSync`. */
+export type AVSyncState =
+  /** synchronisation began */
+  | 0
+  /** the audio stream was removed */
+  | 1
+  /** the video stream was removed */
+  | 2
+  /** the audio user id was set */
+  | 3;
+
+/** The kind of room joined. */
+export type RoomProfileType =
+  /** communication */
+  | 0;
+
+/** What happened to forwarding to one room. */
+export type ForwardStreamEvent =
+  /** disconnected */
+  | 0
+  /** connected */
+  | 1
+  /** interrupted */
+  | 2
+  /** the destination room was updated */
+  | 3
+  /** an unexpected call */
+  | 4;
+
+/** How range audio fades with distance. */
+export type AttenuationType =
+  /** no fading */
+  | 0
+  /** linear */
+  | 1
+  /** exponential, by the coefficient */
+  | 2;
+
+/** Which image of the camera is mirrored; other values do not reach the SDK. */
+export type MirrorType =
+  /** none */
+  | 0
+  /** the local preview */
+  | 1
+  /** the preview and the encoded stream */
+  | 3;
+
+/** The kind of a screen capture source. */
+export type ScreenCaptureSourceType =
+  /** unknown */
+  | 0
+  /** a screen */
+  | 1
+  /** a window */
+  | 2;
+
+/** Whether the cursor is captured with the screen. */
+export type MouseCursorCaptureState =
+  /** captured */
+  | 0
+  /** left out */
+  | 1;
+
+/** The state of the local microphone, camera or screen capture. */
+export type LocalStreamState =
+  /** stopped */
+  | 0
+  /** capturing */
+  | 1;
+
+/** The error of a local capture state. */
+export type LocalStreamError =
+  /** none */
+  | 0;
+
+/** The state of a remote audio or video stream. */
+export type RemoteStreamState =
+  /** stopped */
+  | 0;
+
+/** Why a remote stream's state changed. */
+export type RemoteStreamStateChangeReason =
+  /** internal */
+  | 0;
+
+/** The first frame of a stream sent or played. */
+export type FirstFrameState =
+  /** sent, or playing */
+  | 0;
+
+/** Where a mixed file is heard. */
+export type AudioMixingType =
+  /** played locally only */
+  | 0
+  /** sent only */
+  | 1
+  /** played locally and sent */
+  | 2;
+
+/** The state of one mixing. */
+export type AudioMixingState =
+  /** preloaded */
+  | 0
+  /** playing */
+  | 1
+  /** paused */
+  | 2
+  /** stopped */
+  | 3
+  /** failed */
+  | 4
+  /** finished */
+  | 5;
+
+/** The error of a mixing state. */
+export type AudioMixingError =
+  /** none */
+  | 0
+  /** the file cannot be opened (missing or unreadable) */
+  | 1;
+
+/** What happened to a transcoding task. */
+export type StreamMixingEvent =
+  /** base */
+  | 0
+  /** starting */
+  | 1
+  /** started */
+  | 2
+  /** start failed */
+  | 3
+  /** updating */
+  | 4
+  /** updated */
+  | 5
+  /** update failed */
+  | 6
+  /** stopping */
+  | 7
+  /** stopped */
+  | 8
+  /** stop failed */
+  | 9;
+
+/** The error of a transcoding event. */
+export type StreamMixingError =
+  /** none */
+  | 0
+  /** invalid parameters */
+  | 1
+  /** the task was not started */
+  | 2;
+
+/** Where a transcoding task mixes. */
+export type StreamMixingType =
+  /** on the server */
+  | 0;
+
+/** What happened to a single-stream push. */
+export type SingleStreamPushEvent =
+  /** base */
+  | 0
+  /** started */
+  | 1
+  /** pushing */
+  | 2
+  /** failed */
+  | 3
+  /** stopped */
+  | 4;
+
+/** The file a recording writes. */
+export type RecordingFileType =
+  /** WAV */
+  | 0
+  /** MP4 */
+  | 1;
+
+/** What a recording takes. */
+export type RecordingType =
+  /** video only */
+  | 0
+  /** audio only */
+  | 1
+  /** video and audio */
+  | 2;
+
+/** The state of a recording. */
+export type RecordingState =
+  /** failed */
+  | 0
+  /** recording */
+  | 1
+  /** finished */
+  | 2;
+
+/** The error of a recording state. */
+export type RecordingError =
+  /** none */
+  | 0
+  /** no permission: the folder cannot be written */
+  | -1
+  /** not supported */
+  | -2
+  /** other */
+  | -3;
+
+/** How speech recognition is authorised. */
+export type ASRAuthorizationType =
+  /** by token */
+  | 0
+  /** by signature */
+  | 1;
+
+/** The kind of a device in a device state event. */
+export type MediaDeviceType =
+  /** unknown */
+  | -1
+  /** audio playback, or a camera */
+  | 0
+  /** audio capture */
+  | 1;
+
+/** What happened to a device. */
+export type MediaDeviceState =
+  /** started */
+  | 1
+  /** added */
+  | 10
+  /** removed */
+  | 11;
+
+/** The error of a device state. */
+export type MediaDeviceError =
+  /** none */
+  | 0;
+
+/** The progress of the echo test. */
+export type EchoTestResult =
+  /** succeeded */
+  | 0
+  /** started */
+  | 1;
+
+/** The link a network probe measured. */
+export type NetworkDetectionLinkType =
+  /** uplink */
+  | 0
+  /** downlink */
+  | 1;
+
+/** The quality of a link. */
+export type NetworkQualityLevel =
+  /** unknown */
+  | 0
+  /** excellent */
+  | 1;
+
+/** Why network detection stopped. */
+export type NetworkDetectionStopReason =
+  /** stopped by `stopNetworkDetection` */
+  | 0
+  /** the three-minute limit */
+  | 1;
+
+/** The kind of network the machine is on. */
+export type NetworkType =
+  /** unknown */
+  | -1
+  /** disconnected */
+  | 0;
+
+/** Whether a user is online, for `getPeerOnlineStatus`; without a login the status is the [ErrorCode](#code-errorcode) -1006. */
+export type PeerOnlineStatus =
+  /** offline */
+  | 0
+  /** online */
+  | 1;
+
+/** The codec of an encoded or recorded stream. */
+export type VideoCodecType =
+  /** unknown */
+  | 0;
+
+/** The mode of a performance alarm. */
+export type PerformanceAlarmMode =
+  /** normal */
+  | 0;
+
+/** Why a performance alarm was raised. */
+export type PerformanceAlarmReason =
+  /** the bandwidth fell back */
+  | 0;
+
+/** The sample format of an audio frame. */
+export type AudioFrameType =
+  /** 16-bit PCM */
+  | 0;
+
+/** The rotation of a video frame, in degrees. */
+export type VideoRotation =
+  /** none */
+  | 0
+  /** a quarter turn */
+  | 90
+  /** a half turn */
+  | 180
+  /** three quarter turns */
+  | 270;
+
+/** The refused picture, {}: test `data` before using it. */
+export type NoPicture = { data?: undefined; width?: undefined; height?: undefined };
+
 export interface UserInfo {
   uid: string;
   extra_info: string;
 }
 
 export interface RoomJoinConfig {
-  room_profile_type: number;
+  room_profile_type: RoomProfileType;
   is_auto_subscribe_audio: boolean;
   is_auto_subscribe_video: boolean;
   is_auto_publish: boolean;
@@ -87,23 +513,23 @@ export interface EchoTestConfig {
 }
 
 export interface AudioMixingConfig {
-  type: number;
+  type: AudioMixingType;
   play_count: number;
   position: number;
   callback_on_progress_interval: number;
 }
 
 export interface ScreenSource {
-  type: number;
+  type: ScreenCaptureSourceType;
   source_id: number;
   source_name: string;
 }
 
 export interface ScreenCaptureParameters {
   region_rect: RegionRect;
-  capture_mouse_cursor: number;
+  capture_mouse_cursor: MouseCursorCaptureState;
   filter_config: number[];
-  highlight_config: HighlightConfig;
+  highlight_config: ScreenHighlightConfig;
 }
 
 export interface RegionRect {
@@ -111,6 +537,12 @@ export interface RegionRect {
   y: number;
   width: number;
   height: number;
+}
+
+export interface ScreenHighlightConfig {
+  enable_highlight?: boolean;
+  border_color?: number;
+  border_width?: number;
 }
 
 export interface HighlightConfig {
@@ -140,13 +572,13 @@ export interface WatermarkPosition {
 
 export interface RecordingConfig {
   dir_path: string;
-  file_type: number;
+  file_type: RecordingFileType;
 }
 
 export interface ASRConfig {
   app_id: string;
   user_id: string;
-  authorization_type: number;
+  authorization_type: ASRAuthorizationType;
   access_token: string;
   secret_key: string;
   cluster: string;
@@ -253,7 +685,7 @@ export interface DeviceInfo {
 }
 
 export interface ScreenCaptureSourceInfo {
-  type: number;
+  type: ScreenCaptureSourceType;
   source_id: number;
   source_name: string;
   application: string;
@@ -282,31 +714,31 @@ export interface Picture {
 export interface FrameInfo {
   width: number;
   height: number;
-  rotation: number;
+  rotation: VideoRotation;
 }
 
 export interface VideoFrameInfo {
   width: number;
   height: number;
-  rotation: number;
+  rotation: VideoRotation;
 }
 
 export interface UserRoomStreamKey {
   user_id: string;
   room_id: string;
-  stream_index: number;
+  stream_index: StreamIndex;
 }
 
 export interface RoomIndexUserStreamKey {
   room_id: string;
-  stream_index: number;
+  stream_index: StreamIndex;
   user_id: string;
 }
 
 export interface RoomUserIndexStreamKey {
   room_id: string;
   user_id: string;
-  stream_index: number;
+  stream_index: StreamIndex;
 }
 
 export interface RtcUser {
@@ -324,7 +756,7 @@ export interface AudioFrame {
   render_time_ms: number;
   sample_rate: number;
   channels: number;
-  frame_type: number;
+  frame_type: AudioFrameType;
   buffer: Uint8Array;
   mute: boolean;
 }
@@ -337,7 +769,7 @@ export interface AudioPropertiesInfo {
 }
 
 export interface LocalAudioProperties {
-  stream_index: number;
+  stream_index: StreamIndex;
   audio_properties_info: AudioPropertiesInfo;
 }
 
@@ -348,7 +780,7 @@ export interface RemoteAudioProperties {
 
 export interface RecordingInfo {
   file_path: string;
-  video_codec_type: number;
+  video_codec_type: VideoCodecType;
   width: number;
   height: number;
 }
@@ -367,6 +799,7 @@ export interface SubscribeConfig {
   is_screen: boolean;
   sub_video: boolean;
   sub_audio: boolean;
+  /** The key is "video_index" followed by U+00A0 (a no-break space): ['video_index\u00a0']. */
   "video_index ": number;
   priority: number;
   svc_layer: number;
@@ -400,7 +833,7 @@ export interface LocalVideoStats {
   encoded_frame_width: number;
   encoded_frame_height: number;
   encoded_frame_count: number;
-  codec_type: number;
+  codec_type: VideoCodecType;
   is_screen: boolean;
   jitter: number;
 }
@@ -449,9 +882,9 @@ export interface NetworkQuality {
   uid: string;
   fraction_lost: number;
   rtt: number;
-  rx_quality: number;
+  rx_quality: NetworkQualityLevel;
   total_bandwidth: number;
-  tx_quality: number;
+  tx_quality: NetworkQualityLevel;
 }
 
 export interface ForwardStreamStateInfo {
@@ -462,7 +895,7 @@ export interface ForwardStreamStateInfo {
 
 export interface ForwardStreamEventInfo {
   room_id: string;
-  event: number;
+  event: ForwardStreamEvent;
 }
 
 export interface RangeAudioInfo {
@@ -471,38 +904,38 @@ export interface RangeAudioInfo {
 }
 
 export type VideoEvent =
-  | { Type: 'onConnectionStateChanged'; Object: { state: number } }
+  | { Type: 'onConnectionStateChanged'; Object: { state: ConnectionState } }
   | { Type: 'onWarning'; Object: { code: number } }
   | { Type: 'onError'; Object: { code: number } }
-  | { Type: 'onFirstLocalVideoFrameCaptured'; Object: { index: number; info: FrameInfo } }
-  | { Type: 'onLocalVideoSizeChanged'; Object: { index: number; info: FrameInfo } }
+  | { Type: 'onFirstLocalVideoFrameCaptured'; Object: { index: StreamIndex; info: FrameInfo } }
+  | { Type: 'onLocalVideoSizeChanged'; Object: { index: StreamIndex; info: FrameInfo } }
   | { Type: 'onRemoteVideoSizeChanged'; Object: { key: UserRoomStreamKey; info: FrameInfo } }
   | { Type: 'onFirstRemoteVideoFrameRendered'; Object: { key: UserRoomStreamKey; info: FrameInfo } }
   | { Type: 'onFirstRemoteVideoFrameDecoded'; Object: { key: UserRoomStreamKey; info: FrameInfo } }
   | { Type: 'onSysStats'; Object: { cpu_cores: number; cpu_app_usage: number; cpu_total_usage: number; memory_usage: number; full_memory: number; total_memory_usage: number; free_memory: number; memory_ratio: number; total_memory_ratio: number } }
   | { Type: 'onLogReport'; Object: { log_type: string; log_content: string } }
-  | { Type: 'onLocalAudioStateChanged'; Object: { state: number; error: number } }
-  | { Type: 'onLocalVideoStateChanged'; Object: { streamIndex: number; state: number; error: number } }
-  | { Type: 'onRemoteAudioStateChanged'; Object: { key: RoomIndexUserStreamKey; state: number; reason: number } }
-  | { Type: 'onRemoteVideoStateChanged'; Object: { key: RoomIndexUserStreamKey; state: number; reason: number } }
+  | { Type: 'onLocalAudioStateChanged'; Object: { state: LocalStreamState; error: LocalStreamError } }
+  | { Type: 'onLocalVideoStateChanged'; Object: { streamIndex: StreamIndex; state: LocalStreamState; error: LocalStreamError } }
+  | { Type: 'onRemoteAudioStateChanged'; Object: { key: RoomIndexUserStreamKey; state: RemoteStreamState; reason: RemoteStreamStateChangeReason } }
+  | { Type: 'onRemoteVideoStateChanged'; Object: { key: RoomIndexUserStreamKey; state: RemoteStreamState; reason: RemoteStreamStateChangeReason } }
   | { Type: 'onUserStartAudioCapture'; Object: { user_id: string; room_id: string } }
   | { Type: 'onUserStopAudioCapture'; Object: { user_id: string; room_id: string } }
   | { Type: 'onUserStartVideoCapture'; Object: { user_id: string; room_id: string } }
   | { Type: 'onUserStopVideoCapture'; Object: { user_id: string; room_id: string } }
-  | { Type: 'onFirstLocalAudioFrame'; Object: { index: number } }
-  | { Type: 'onFirstRemoteAudioFrame'; Object: { room_id: string; stream_index: number; user_id: string } }
+  | { Type: 'onFirstLocalAudioFrame'; Object: { index: StreamIndex } }
+  | { Type: 'onFirstRemoteAudioFrame'; Object: { room_id: string; stream_index: StreamIndex; user_id: string } }
   | { Type: 'onSimulcastSubscribeFallback'; Object: { uid: string; is_screen: boolean; before_video_index: number; after_video_index: number; before_enable: boolean; after_enable: boolean; reason: number } }
-  | { Type: 'onAudioFrameSendStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
-  | { Type: 'onVideoFrameSendStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
-  | { Type: 'onScreenVideoFrameSendStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
-  | { Type: 'onAudioFramePlayStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
-  | { Type: 'onVideoFramePlayStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
-  | { Type: 'onScreenVideoFramePlayStateChanged'; Object: { user: RtcUser; state: number; room_id: string } }
+  | { Type: 'onAudioFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onScreenVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onAudioFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onScreenVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
   | { Type: 'onSEIMessageReceived'; Object: { stream_key: RoomIndexUserStreamKey; message: string } }
-  | { Type: 'onAudioMixingStateChanged'; Object: { mix_id: number; state: number; error: number } }
-  | { Type: 'onNetworkTypeChanged'; Object: { type: number } }
-  | { Type: 'onPerformanceAlarms'; Object: { mode: number; room_id: string; reason: number; data: SourceWantedData } }
-  | { Type: 'onStreamMixingEvent'; Object: { event: number; task_id: string; error: number; mix_type: number } }
+  | { Type: 'onAudioMixingStateChanged'; Object: { mix_id: number; state: AudioMixingState; error: AudioMixingError } }
+  | { Type: 'onNetworkTypeChanged'; Object: { type: NetworkType } }
+  | { Type: 'onPerformanceAlarms'; Object: { mode: PerformanceAlarmMode; room_id: string; reason: PerformanceAlarmReason; data: SourceWantedData } }
+  | { Type: 'onStreamMixingEvent'; Object: { event: StreamMixingEvent; task_id: string; error: StreamMixingError; mix_type: StreamMixingType } }
   | { Type: 'onLocalScreenFrame'; Object: { channel_id: string; user_id: string; public_stream_id: string; plane_y: Uint8Array; plane_u: Uint8Array; plane_v: Uint8Array; width: number; height: number; plane_size_y: number; plane_size_u: number; plane_size_v: number; format: number; rotation: number } }
   | { Type: 'onLocalVideoFrame'; Object: { channel_id: string; user_id: string; public_stream_id: string; plane_y: Uint8Array; plane_u: Uint8Array; plane_v: Uint8Array; width: number; height: number; plane_size_y: number; plane_size_u: number; plane_size_v: number; format: number; rotation: number } }
   | { Type: 'onRemoteScreenFrame'; Object: { channel_id: string; user_id: string; public_stream_id: string; plane_y: Uint8Array; plane_u: Uint8Array; plane_v: Uint8Array; width: number; height: number; plane_size_y: number; plane_size_u: number; plane_size_v: number; format: number; rotation: number } }
@@ -514,56 +947,56 @@ export type VideoEvent =
   | { Type: 'OnMixedAudioFrame'; Object: { audio_frame: AudioFrame } }
   | { Type: 'onRemoteUserAudioFrame'; Object: { audio_frame: AudioFrame } }
   | { Type: 'onRecordScreenAudioFrame'; Object: { audio_frame: AudioFrame } }
-  | { Type: 'onLoginResult'; Object: { uid: string; error_code: number; elapsed: number } }
+  | { Type: 'onLoginResult'; Object: { uid: string; error_code: ErrorCode; elapsed: number } }
   | { Type: 'onLogout' }
-  | { Type: 'onServerParamsSetResult'; Object: { error: number } }
-  | { Type: 'onGetPeerOnlineStatus'; Object: { peer_user_id: string; status: number } }
+  | { Type: 'onServerParamsSetResult'; Object: { error: ErrorCode } }
+  | { Type: 'onGetPeerOnlineStatus'; Object: { peer_user_id: string; status: PeerOnlineStatus } }
   | { Type: 'onUserMessageReceivedOutsideRoom'; Object: { uid: string; message: string } }
   | { Type: 'onUserBinaryMessageReceivedOutsideRoom'; Object: { uid: string; message: string } }
-  | { Type: 'onUserMessageSendResultOutsideRoom'; Object: { msgid: number; error: number } }
-  | { Type: 'onServerMessageSendResult'; Object: { msgid: number; error: number; message: string } }
+  | { Type: 'onUserMessageSendResultOutsideRoom'; Object: { msgid: number; error: ErrorCode } }
+  | { Type: 'onServerMessageSendResult'; Object: { msgid: number; error: ErrorCode; message: string } }
   | { Type: 'onASRSuccess' }
   | { Type: 'onMessage'; Object: { message: string } }
-  | { Type: 'onASRError'; Object: { error_code: number; error_message: string } }
-  | { Type: 'onNetworkDetectionResult'; Object: { type: number; quality: number; rtt: number; lost_rate: number; bit_rate: number; jitter: number } }
-  | { Type: 'onNetworkDetectionStopped'; Object: { reason: number } }
-  | { Type: 'onEchoTestResult'; Object: { result: number } }
-  | { Type: 'onVideoDeviceStateChanged'; Object: { device_id: string; device_type: number; device_state: number; device_error: number } }
-  | { Type: 'onAudioDeviceStateChanged'; Object: { device_id: string; device_type: number; device_state: number; device_error: number } }
+  | { Type: 'onASRError'; Object: { error_code: ErrorCode; error_message: string } }
+  | { Type: 'onNetworkDetectionResult'; Object: { type: NetworkDetectionLinkType; quality: NetworkQualityLevel; rtt: number; lost_rate: number; bit_rate: number; jitter: number } }
+  | { Type: 'onNetworkDetectionStopped'; Object: { reason: NetworkDetectionStopReason } }
+  | { Type: 'onEchoTestResult'; Object: { result: EchoTestResult } }
+  | { Type: 'onVideoDeviceStateChanged'; Object: { device_id: string; device_type: MediaDeviceType; device_state: MediaDeviceState; device_error: MediaDeviceError } }
+  | { Type: 'onAudioDeviceStateChanged'; Object: { device_id: string; device_type: MediaDeviceType; device_state: MediaDeviceState; device_error: MediaDeviceError } }
   | { Type: 'onAudioPlaybackDeviceTestVolume'; Object: { volume: number } }
   | { Type: 'onLocalAudioPropertiesReport'; Object: { audio_properties_infos: LocalAudioProperties[]; audio_properties_info_number: number } }
   | { Type: 'onRemoteAudioPropertiesReport'; Object: { audio_properties_infos: RemoteAudioProperties[]; audio_properties_info_number: number; total_remote_volume: number } }
   | { Type: 'onActiveSpeaker'; Object: { uid: string; room_id: string } }
   | { Type: 'onAudioMixingPlayingProgress'; Object: { progress: number; mix_id: number } }
-  | { Type: 'onPlayPublicStreamResult'; Object: { public_stream_id: string; error_code: number } }
+  | { Type: 'onPlayPublicStreamResult'; Object: { public_stream_id: string; error_code: ErrorCode } }
   | { Type: 'onPublicStreamSEIMessageReceived'; Object: { public_stream_id: string; message: string } }
   | { Type: 'onFirstPublicStreamVideoFrameDecoded'; Object: { public_stream_id: string; video_frame_info: VideoFrameInfo } }
-  | { Type: 'onPushPublicStreamResult'; Object: { room_id: string; public_stream_id: string; error_code: number } }
+  | { Type: 'onPushPublicStreamResult'; Object: { room_id: string; public_stream_id: string; error_code: ErrorCode } }
   | { Type: 'onFirstPublicStreamAudioFrame'; Object: { public_stream_id: string } }
-  | { Type: 'onStreamPushEvent'; Object: { event: number; task_id: string; error: number } }
-  | { Type: 'onRecordingStateUpdate'; Object: { type: number; state: number; error_code: number; info: RecordingInfo } }
-  | { Type: 'onRecordingProgressUpdate'; Object: { type: number; process: RecordingProgress; info: RecordingInfo } };
+  | { Type: 'onStreamPushEvent'; Object: { event: SingleStreamPushEvent; task_id: string; error: ErrorCode } }
+  | { Type: 'onRecordingStateUpdate'; Object: { type: StreamIndex; state: RecordingState; error_code: RecordingError; info: RecordingInfo } }
+  | { Type: 'onRecordingProgressUpdate'; Object: { type: StreamIndex; process: RecordingProgress; info: RecordingInfo } };
 
 export type RoomEvent =
-  | { Type: 'onRoomStateChanged'; Object: { room_id: string; uid: string; state: number; extra_info: string } }
-  | { Type: 'onStreamStateChanged'; Object: { room_id: string; uid: string; state: number; extra_info: string } }
+  | { Type: 'onRoomStateChanged'; Object: { room_id: string; uid: string; state: RoomState; extra_info: string } }
+  | { Type: 'onStreamStateChanged'; Object: { room_id: string; uid: string; state: RoomState; extra_info: string } }
   | { Type: 'onUserJoined'; Object: { user_info: UserInfoPayload; elapsed: number } }
-  | { Type: 'onUserLeave'; Object: { uid: string; reason: number } }
+  | { Type: 'onUserLeave'; Object: { uid: string; reason: UserOfflineReason } }
   | { Type: 'onTokenWillExpire'; Object: Record<string, never> }
-  | { Type: 'onAVSyncStateChange'; Object: { state: number } }
-  | { Type: 'onUserPublishStream'; Object: { uid: string; type: number } }
-  | { Type: 'onUserUnpublishStream'; Object: { uid: string; type: number; reason: number } }
-  | { Type: 'onUserPublishScreen'; Object: { uid: string; type: number } }
-  | { Type: 'onUserUnpublishScreen'; Object: { uid: string; type: number; reason: number } }
-  | { Type: 'onStreamSubscribed'; Object: { state_code: number; user_id: string; info: SubscribeConfig } }
+  | { Type: 'onAVSyncStateChange'; Object: { state: AVSyncState } }
+  | { Type: 'onUserPublishStream'; Object: { uid: string; type: MediaStreamType } }
+  | { Type: 'onUserUnpublishStream'; Object: { uid: string; type: MediaStreamType; reason: StreamRemoveReason } }
+  | { Type: 'onUserPublishScreen'; Object: { uid: string; type: MediaStreamType } }
+  | { Type: 'onUserUnpublishScreen'; Object: { uid: string; type: MediaStreamType; reason: StreamRemoveReason } }
+  | { Type: 'onStreamSubscribed'; Object: { state_code: SubscribeState; user_id: string; info: SubscribeConfig } }
   | { Type: 'onVideoStreamBanned'; Object: { uid: string; banned: boolean } }
   | { Type: 'onAudioStreamBanned'; Object: { uid: string; banned: boolean } }
   | { Type: 'onRoomMessageReceived'; Object: { message: string; uid: string } }
   | { Type: 'onRoomBinaryMessageReceived'; Object: { message: string; uid: string } }
   | { Type: 'onUserMessageReceived'; Object: { uid: string; message: string } }
   | { Type: 'onUserBinaryMessageReceived'; Object: { message: string; uid: string } }
-  | { Type: 'onUserMessageSendResult'; Object: { msgid: number; error: number } }
-  | { Type: 'onRoomMessageSendResult'; Object: { msgid: number; error: number } }
+  | { Type: 'onUserMessageSendResult'; Object: { msgid: number; error: ErrorCode } }
+  | { Type: 'onRoomMessageSendResult'; Object: { msgid: number; error: ErrorCode } }
   | { Type: 'onLeaveRoom'; Object: { txLostrate: number; rxLostrate: number; rtt: number; duration: number; tx_bytes: number; rx_bytes: number; tx_kbitrate: number; rx_kbitrate: number; rx_audio_kbitrate: number; tx_audio_kbitrate: number; rx_video_kbitrate: number; tx_video_kbitrate: number; rx_screen_kbitrate: number; tx_screen_kbitrate: number; user_count: number; cpu_app_usage: number; cpu_total_usage: number; tx_jitter: number; rx_jitter: number; tx_cellular_kbitrate: number; rx_cellular_kbitrate: number } }
   | { Type: 'onRoomStats'; Object: { txLostrate: number; rxLostrate: number; rtt: number; duration: number; tx_bytes: number; rx_bytes: number; tx_kbitrate: number; rx_kbitrate: number; rx_audio_kbitrate: number; tx_audio_kbitrate: number; rx_video_kbitrate: number; tx_video_kbitrate: number; rx_screen_kbitrate: number; tx_screen_kbitrate: number; user_count: number; cpu_app_usage: number; cpu_total_usage: number; tx_jitter: number; rx_jitter: number; tx_cellular_kbitrate: number; rx_cellular_kbitrate: number } }
   | { Type: 'onLocalStreamStats'; Object: { audio_stats: LocalAudioStats; video_stats: LocalVideoStats; local_tx_quality: number; local_rx_quality: number; is_screen: boolean } }
@@ -594,26 +1027,26 @@ export declare class pmRTCVideo {
   stopVideoCapture(): number;
   setVideoEncoderConfig(configs: VideoEncoderConfig[]): number;
   switchCamera(camera: number): number;
-  setLocalVideoMirrorType(type: number): number;
-  sendSEIMessage(streamIndex: number, message: TypedArray, repeatCount: number): number;
+  setLocalVideoMirrorType(type: MirrorType): number;
+  sendSEIMessage(streamIndex: StreamIndex, message: TypedArray, repeatCount: number): number;
   setScreenVideoEncoderConfig(config: SingleVideoEncoderConfig): number;
   setMaxVideoEncoderConfig(config: SingleVideoEncoderConfig): number;
   setVideoCaptureConfig(config: VideoCaptureConfig): number;
   enableSimulcastMode(enable: boolean): number;
-  setScreenAudioStreamIndex(streamIndex: number): number;
+  setScreenAudioStreamIndex(streamIndex: StreamIndex): number;
   startScreenAudioCapture(): number;
   startMacScreenAudioCapture(deviceId: string): number;
   stopScreenAudioCapture(): number;
   startScreenVideoCapture(source: ScreenSource, parameters: ScreenCaptureParameters): number;
   updateScreenCaptureRegion(region: RegionRect): number;
   updateScreenCaptureHighlightConfig(highlight: HighlightConfig): number;
-  updateScreenCaptureMouseCursor(mode: number): number;
+  updateScreenCaptureMouseCursor(mode: MouseCursorCaptureState): number;
   updateScreenCaptureFilterConfig(windowIds: number[]): number;
   stopScreenVideoCapture(): number;
   getScreenCaptureSourceList(): ScreenCaptureSourceInfo[];
-  getThumbnail(type: number, sourceId: number, maxWidth: number, maxHeight: number): Picture | Record<string, never>;
-  getWindowAppIcon(sourceId: number, maxWidth: number, maxHeight: number): Picture | Record<string, never>;
-  setCaptureVolume(index: number, volume: number): number;
+  getThumbnail(type: ScreenCaptureSourceType, sourceId: number, maxWidth: number, maxHeight: number): Picture | NoPicture;
+  getWindowAppIcon(sourceId: number, maxWidth: number, maxHeight: number): Picture | NoPicture;
+  setCaptureVolume(index: StreamIndex, volume: number): number;
   startAudioMixing(mixId: number, filePath: string, config: AudioMixingConfig): number;
   stopAudioMixing(mixId: number): number;
   pauseAudioMixing(mixId: number): number;
@@ -661,8 +1094,8 @@ export declare class pmRTCVideo {
   enableVocalInstrumentBalance(enable: boolean): number;
   disableBackground(): number;
   setBackgroundSticker(modelPath: string, source: BackgroundStickerSource): number;
-  setVideoWatermark(streamIndex: number, imagePath: string, config: WatermarkConfig): number;
-  clearVideoWatermark(streamIndex: number): number;
+  setVideoWatermark(streamIndex: StreamIndex, imagePath: string, config: WatermarkConfig): number;
+  clearVideoWatermark(streamIndex: StreamIndex): number;
   enableEffect(enable: boolean): number;
   enableEffectBeauty(enable: boolean): number;
   setBeautyIntensity(mode: number, intensity: number): number;
@@ -678,16 +1111,16 @@ export declare class pmRTCVideo {
   stopNetworkDetection(): number;
   feedback(options: number[], text: string): number;
   setRuntimeParameters(json: string): number;
-  startFileRecording(streamIndex: number, config: RecordingConfig, recordingType: number): number;
-  stopFileRecording(streamIndex: number): number;
+  startFileRecording(streamIndex: StreamIndex, config: RecordingConfig, recordingType: RecordingType): number;
+  stopFileRecording(streamIndex: StreamIndex): number;
   startASR(config: ASRConfig): number;
   stopASR(): number;
   login(token: string, userId: string): number;
   logout(): number;
   updateLoginToken(token: string): number;
   setServerParams(signature: string, url: string): number;
-  sendUserMessageOutsideRoom(userId: string, message: string, config: number): number;
-  sendUserBinaryMessageOutsideRoom(userId: string, length: number, message: TypedArray, config: number): number;
+  sendUserMessageOutsideRoom(userId: string, message: string, config: MessageConfig): number;
+  sendUserBinaryMessageOutsideRoom(userId: string, length: number, message: TypedArray, config: MessageConfig): number;
   sendServerMessage(message: string): number;
   sendServerBinaryMessage(length: number, message: TypedArray): number;
   getPeerOnlineStatus(peerUserId: string): number;
@@ -716,18 +1149,18 @@ export declare class pmRTCRoom {
   setMultiDeviceAVSync(audioUserId: string): number;
   updateToken(token: string): number;
   setRemoteVideoConfig(userId: string, config: RemoteVideoConfig): number;
-  publishStream(type: number): number;
-  unpublishStream(type: number): number;
-  publishScreen(type: number): number;
-  unpublishScreen(type: number): number;
-  subscribeStream(userId: string, type: number): number;
-  unsubscribeStream(userId: string, type: number): number;
-  subscribeScreen(userId: string, type: number): number;
-  unsubscribeScreen(userId: string, type: number): number;
-  pauseAllSubscribedStream(type: number): number;
-  resumeAllSubscribedStream(type: number): number;
-  sendUserMessage(userId: string, message: string, config: number): number;
-  sendUserBinaryMessage(userId: string, length: number, message: TypedArray, config: number): number;
+  publishStream(type: MediaStreamType): number;
+  unpublishStream(type: MediaStreamType): number;
+  publishScreen(type: MediaStreamType): number;
+  unpublishScreen(type: MediaStreamType): number;
+  subscribeStream(userId: string, type: MediaStreamType): number;
+  unsubscribeStream(userId: string, type: MediaStreamType): number;
+  subscribeScreen(userId: string, type: MediaStreamType): number;
+  unsubscribeScreen(userId: string, type: MediaStreamType): number;
+  pauseAllSubscribedStream(type: MediaStreamType): number;
+  resumeAllSubscribedStream(type: MediaStreamType): number;
+  sendUserMessage(userId: string, message: string, config: MessageConfig): number;
+  sendUserBinaryMessage(userId: string, length: number, message: TypedArray, config: MessageConfig): number;
   sendRoomMessage(message: string): number;
   sendRoomBinaryMessage(size: number, message: TypedArray): number;
   startForwardStreamToRooms(config: ForwardStreamConfig): number;
@@ -739,7 +1172,7 @@ export declare class pmRTCRoom {
   updateReceiveRange(range: ReceiveRange): number;
   updateRangePosition(position: Position): number;
   registerRangeAudioObserver(): number;
-  setAttenuationModel(type: number, coefficient: number): number;
+  setAttenuationModel(type: AttenuationType, coefficient: number): number;
   enableSpatialAudio(enable: boolean): number;
   updateSpatialPosition(position: Position): number;
   updateSelfOrientation(orientation: Orientation): number;
@@ -749,4 +1182,4 @@ export declare class pmRTCRoom {
 export declare function stTest1(): number;
 export declare function getSDKVersion(): string;
 export declare function getCurrentProcessId(): string;
-export declare function getErrorDescription(code: number): string;
+export declare function getErrorDescription(code: ErrorCode): string;

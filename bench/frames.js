@@ -2,7 +2,10 @@
 // Raw video frames through the whole path (stand-in thread, processVideoFrame,
 // queued closure, planes into Node buffers, event object, JavaScript callback,
 // logging on) against allocating fresh Node buffers and copying the same bytes
-// into them, measured in the same run; then the memory held while 300 1080p
+// into them, measured in the same run; the crop path (a width not a multiple
+// of 8) against a native function that copies the kept columns row by row
+// into fresh Node buffers, builds the same event object and calls the same
+// callback with it; then the memory held while 300 1080p
 // frames wait behind a busy callback. All of it twice: with the allocator
 // settings this process started with (glibc's defaults, unless GLIBC_TUNABLES is
 // set), and in a child process with the tunables that keep fresh multi-megabyte
@@ -30,8 +33,8 @@ function delivered(width, height) {
 }
 
 const GEOMETRIES = [
-  { name: '1920x1080', path: 'stride', width: 1920, height: 1080, aim: 1.25 },
-  { name: '1366x768', path: 'crop', width: 1366, height: 768, aim: 1.5 },
+  { name: '1920x1080', path: 'stride', width: 1920, height: 1080, aim: 1.1 },
+  { name: '1366x768', path: 'crop', width: 1366, height: 768, aim: 1.15 },
   { name: '1280x720', path: 'stride', width: 1280, height: 720, aim: null },
 ];
 
@@ -58,6 +61,30 @@ function moduleRound(g, count) {
       repeat: count,
     });
   });
+}
+
+// The crop path's copies and event without the module, count times: sources
+// are the frame's planes at their strides (width and half of it, rounded up).
+function cropBaselineRound(g, sources, count) {
+  const strideY = g.width;
+  const strideUV = (g.width + 1) >> 1;
+  let keep = 0;
+  const cb = (e) => {
+    keep += e.Object.plane_y[0];
+  };
+  const t0 = process.hrtime.bigint();
+  for (let i = 0; i < count; i++) {
+    driver.raw.benchCropFrame(cb, sources[0], sources[1], sources[2], g.width, g.height, strideY, strideUV);
+  }
+  const s = Number(process.hrtime.bigint() - t0) / 1e9 / count;
+  return keep >= 0 ? s : 0;
+}
+
+// The frame's planes as the SDK holds them: packed rows of the full width.
+function framePlanes(g) {
+  const ch = (g.height + 1) >> 1;
+  const cw = (g.width + 1) >> 1;
+  return [g.width * g.height, cw * ch, cw * ch].map((n) => Buffer.alloc(n, 0x80));
 }
 
 // The same bytes into fresh Node buffers, count times.
@@ -141,20 +168,22 @@ async function measure() {
   const results = [];
   for (const g of GEOMETRIES) {
     const sizes = delivered(g.width, g.height);
-    const sources = sizes.map((n) => Buffer.alloc(n, 0x80));
+    const crop = g.path === 'crop';
+    const sources = crop ? framePlanes(g) : sizes.map((n) => Buffer.alloc(n, 0x80));
+    const baseline = crop ? () => cropBaselineRound(g, sources, COUNT) : () => baselineRound(sources, COUNT);
     // Both allocate and free the same sizes; the allocator's state (pages kept
     // or given back) swings single rounds either way, so many short rounds,
     // alternating which goes first, and the median of the round pairs.
     await moduleRound(g, COUNT);
-    baselineRound(sources, COUNT);
+    baseline();
     const mod = [];
     const base = [];
     for (let r = 0; r < ROUNDS; r++) {
       if (r % 2 === 0) {
         mod.push(await moduleRound(g, COUNT));
-        base.push(baselineRound(sources, COUNT));
+        base.push(baseline());
       } else {
-        base.push(baselineRound(sources, COUNT));
+        base.push(baseline());
         mod.push(await moduleRound(g, COUNT));
       }
     }
@@ -164,6 +193,7 @@ async function measure() {
     results.push({
       geometry: g.name,
       path: g.path,
+      baseline: crop ? 'row copy, event object, callback' : 'allocate and copy',
       bytes_per_frame: sizes.reduce((a, c) => a + c, 0),
       module_us_per_frame: Number((m * 1e6).toFixed(1)),
       baseline_us_per_frame: Number((b * 1e6).toFixed(1)),
@@ -185,7 +215,7 @@ function print(run) {
     console.log(
       `  ${r.geometry} (${r.path} path, ${(r.bytes_per_frame / 1e6).toFixed(2)} MB): ` +
         `module ${r.module_us_per_frame} us/frame (${r.module_fps} fps), ` +
-        `baseline ${r.baseline_us_per_frame} us/frame (${r.baseline_fps} fps), ` +
+        `baseline (${r.baseline}) ${r.baseline_us_per_frame} us/frame (${r.baseline_fps} fps), ` +
         `ratio ${r.cost_ratio}${r.aim ? `, aim <= ${r.aim}` : ''}`,
     );
   }

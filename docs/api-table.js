@@ -10,12 +10,266 @@
 // or more), s64, u64 (nearest double), f32, f64, str, bytes (a string made of
 // every byte, zero bytes included), bool, Buffer, a shape name, NAME[].
 
+// Sets of numbers that arguments take and events carry: {about, values:
+// [[value, meaning]]}. Keys and arguments name their set as KIND:SET.
+const codes = {
+  MediaStreamType: {
+    about: 'What a stream carries.',
+    values: [[1, 'audio'], [2, 'video'], [3, 'audio and video']],
+  },
+  StreamIndex: {
+    about: 'Which stream of a user: the main one (camera and microphone) or the screen.',
+    values: [[0, 'the main stream (camera and microphone)'], [1, 'the screen stream']],
+  },
+  ConnectionState: {
+    about: 'The engine\'s connection to its servers.',
+    values: [[1, 'disconnected'], [2, 'connecting'], [3, 'connected'], [4, 'reconnecting'], [5, 'reconnected'], [6, 'lost'], [7, 'failed']],
+  },
+  RoomState: {
+    about: 'The room state of `onRoomStateChanged` and `onStreamStateChanged`: 0, or an [ErrorCode](#code-errorcode).',
+    values: [[0, 'joined (or the stream is fine); `extra_info` is JSON text with `elapsed` and `join_type` (0 first join, 1 rejoin)']],
+  },
+  ErrorCode: {
+    about: 'Results and error codes of the SDK: `getErrorDescription(code)` answers the text of each.',
+    values: [
+      [0, 'success'],
+      [-1, 'generic failure'],
+      [-2, 'invalid argument (an unknown device, mix id, source or task)'],
+      [-3, 'wrong state: the engine or room is not ready, or the thing is already running'],
+      [-4, 'not supported by this engine'],
+      [-5, 'engine destroyed: every call of a room whose engine was destroyed answers it (a send as its message id)'],
+      [-1000, 'invalid token (a login with an empty token)'],
+      [-1001, 'joining the room failed'],
+      [-1002, 'no permission to publish'],
+      [-1003, 'no permission to subscribe'],
+      [-1004, 'duplicate login: the user joined from elsewhere'],
+      [-1005, 'the peer is not online (a message to a user who is not)'],
+      [-1006, 'not logged in (a send outside rooms before `login`)'],
+    ],
+  },
+  MessageConfig: {
+    about: 'How a message is sent.',
+    values: [[0, 'reliable and ordered'], [1, 'unreliable, ordered'], [2, 'unreliable, unordered']],
+  },
+  UserOfflineReason: {
+    about: 'Why a remote user left.',
+    values: [[0, 'quit'], [1, 'dropped'], [2, 'switched to invisible'], [3, 'removed by the administrator']],
+  },
+  StreamRemoveReason: {
+    about: 'Why a remote stream ended.',
+    values: [[0, 'unpublished'], [1, 'publishing failed'], [2, 'keeping it alive failed'], [3, 'the client disconnected'], [4, 'republished'], [5, 'other']],
+  },
+  SubscribeState: {
+    about: 'The result of a subscription.',
+    values: [[0, 'subscribed (or unsubscribed)'], [1, 'failed: not in the room'], [2, 'failed: no such stream'], [3, 'failed: over the subscription limit']],
+  },
+  AVSyncState: {
+    about: 'Audio and video synchronisation of `setMultiDeviceAVSync`.',
+    values: [[0, 'synchronisation began'], [1, 'the audio stream was removed'], [2, 'the video stream was removed'], [3, 'the audio user id was set']],
+  },
+  RoomProfileType: {
+    about: 'The kind of room joined.',
+    values: [[0, 'communication']],
+  },
+  ForwardStreamEvent: {
+    about: 'What happened to forwarding to one room.',
+    values: [[0, 'disconnected'], [1, 'connected'], [2, 'interrupted'], [3, 'the destination room was updated'], [4, 'an unexpected call']],
+  },
+  AttenuationType: {
+    about: 'How range audio fades with distance.',
+    values: [[0, 'no fading'], [1, 'linear'], [2, 'exponential, by the coefficient']],
+  },
+  MirrorType: {
+    about: 'Which image of the camera is mirrored; other values do not reach the SDK.',
+    values: [[0, 'none'], [1, 'the local preview'], [3, 'the preview and the encoded stream']],
+  },
+  ScreenCaptureSourceType: {
+    about: 'The kind of a screen capture source.',
+    values: [[0, 'unknown'], [1, 'a screen'], [2, 'a window']],
+  },
+  MouseCursorCaptureState: {
+    about: 'Whether the cursor is captured with the screen.',
+    values: [[0, 'captured'], [1, 'left out']],
+  },
+  LocalStreamState: {
+    about: 'The state of the local microphone, camera or screen capture.',
+    values: [[0, 'stopped'], [1, 'capturing']],
+  },
+  LocalStreamError: {
+    about: 'The error of a local capture state.',
+    values: [[0, 'none']],
+  },
+  RemoteStreamState: {
+    about: 'The state of a remote audio or video stream.',
+    values: [[0, 'stopped']],
+  },
+  RemoteStreamStateChangeReason: {
+    about: 'Why a remote stream\'s state changed.',
+    values: [[0, 'internal']],
+  },
+  FirstFrameState: {
+    about: 'The first frame of a stream sent or played.',
+    values: [[0, 'sent, or playing']],
+  },
+  AudioMixingType: {
+    about: 'Where a mixed file is heard.',
+    values: [[0, 'played locally only'], [1, 'sent only'], [2, 'played locally and sent']],
+  },
+  AudioMixingState: {
+    about: 'The state of one mixing.',
+    values: [[0, 'preloaded'], [1, 'playing'], [2, 'paused'], [3, 'stopped'], [4, 'failed'], [5, 'finished']],
+  },
+  AudioMixingError: {
+    about: 'The error of a mixing state.',
+    values: [[0, 'none'], [1, 'the file cannot be opened (missing or unreadable)']],
+  },
+  StreamMixingEvent: {
+    about: 'What happened to a transcoding task.',
+    values: [[0, 'base'], [1, 'starting'], [2, 'started'], [3, 'start failed'], [4, 'updating'], [5, 'updated'], [6, 'update failed'], [7, 'stopping'], [8, 'stopped'], [9, 'stop failed']],
+  },
+  StreamMixingError: {
+    about: 'The error of a transcoding event.',
+    values: [[0, 'none'], [1, 'invalid parameters'], [2, 'the task was not started']],
+  },
+  StreamMixingType: {
+    about: 'Where a transcoding task mixes.',
+    values: [[0, 'on the server']],
+  },
+  SingleStreamPushEvent: {
+    about: 'What happened to a single-stream push.',
+    values: [[0, 'base'], [1, 'started'], [2, 'pushing'], [3, 'failed'], [4, 'stopped']],
+  },
+  RecordingFileType: {
+    about: 'The file a recording writes.',
+    values: [[0, 'WAV'], [1, 'MP4']],
+  },
+  RecordingType: {
+    about: 'What a recording takes.',
+    values: [[0, 'video only'], [1, 'audio only'], [2, 'video and audio']],
+  },
+  RecordingState: {
+    about: 'The state of a recording.',
+    values: [[0, 'failed'], [1, 'recording'], [2, 'finished']],
+  },
+  RecordingError: {
+    about: 'The error of a recording state.',
+    values: [[0, 'none'], [-1, 'no permission: the folder cannot be written'], [-2, 'not supported'], [-3, 'other']],
+  },
+  ASRAuthorizationType: {
+    about: 'How speech recognition is authorised.',
+    values: [[0, 'by token'], [1, 'by signature']],
+  },
+  MediaDeviceType: {
+    about: 'The kind of a device in a device state event.',
+    values: [[-1, 'unknown'], [0, 'audio playback, or a camera'], [1, 'audio capture']],
+  },
+  MediaDeviceState: {
+    about: 'What happened to a device.',
+    values: [[1, 'started'], [10, 'added'], [11, 'removed']],
+  },
+  MediaDeviceError: {
+    about: 'The error of a device state.',
+    values: [[0, 'none']],
+  },
+  EchoTestResult: {
+    about: 'The progress of the echo test.',
+    values: [[0, 'succeeded'], [1, 'started']],
+  },
+  NetworkDetectionLinkType: {
+    about: 'The link a network probe measured.',
+    values: [[0, 'uplink'], [1, 'downlink']],
+  },
+  NetworkQualityLevel: {
+    about: 'The quality of a link.',
+    values: [[0, 'unknown'], [1, 'excellent']],
+  },
+  NetworkDetectionStopReason: {
+    about: 'Why network detection stopped.',
+    values: [[0, 'stopped by `stopNetworkDetection`'], [1, 'the three-minute limit']],
+  },
+  NetworkType: {
+    about: 'The kind of network the machine is on.',
+    values: [[-1, 'unknown'], [0, 'disconnected']],
+  },
+  PeerOnlineStatus: {
+    about: 'Whether a user is online, for `getPeerOnlineStatus`; without a login the status is the [ErrorCode](#code-errorcode) -1006.',
+    values: [[0, 'offline'], [1, 'online']],
+  },
+  VideoCodecType: {
+    about: 'The codec of an encoded or recorded stream.',
+    values: [[0, 'unknown']],
+  },
+  PerformanceAlarmMode: {
+    about: 'The mode of a performance alarm.',
+    values: [[0, 'normal']],
+  },
+  PerformanceAlarmReason: {
+    about: 'Why a performance alarm was raised.',
+    values: [[0, 'the bandwidth fell back']],
+  },
+  AudioFrameType: {
+    about: 'The sample format of an audio frame.',
+    values: [[0, '16-bit PCM']],
+  },
+  VideoRotation: {
+    about: 'The rotation of a video frame, in degrees.',
+    values: [[0, 'none'], [90, 'a quarter turn'], [180, 'a half turn'], [270, 'three quarter turns']],
+  },
+};
+
+// Numbers named like codes whose values are the SDK's own: passed through
+// unchanged, with no set in this build.
+const uncoded = [
+  'BackgroundStickerSource.source_type', 'TranscoderLayoutRegion.render_mode', 'PublicStreamParam.mode',
+  'PublicStreamLayoutRegion.stream_type', 'PublicStreamLayoutRegion.media_type',
+  'PublicStreamLayoutRegion.render_mode', 'RemoteAudioStats.concealment_event',
+  'ForwardStreamStateInfo.state', 'ForwardStreamStateInfo.error', 'onWarning.code', 'onError.code',
+  'onSimulcastSubscribeFallback.reason', 'pmRTCVideo.setVoiceChangerType(type)',
+  'pmRTCVideo.setVoiceReverbType(type)', 'pmRTCVideo.setAudioMixingVolume(type)',
+  'pmRTCVideo.setAudioMixingDualMonoMode(mode)', 'pmRTCVideo.setBeautyIntensity(mode)',
+  'pmRTCVideo.setEncryptInfo(type)',
+];
+
+// Events a row leads to that this build's stand-in does not produce yet, by
+// row: one line each, removed once the stand-in produces them.
+const notFromStandIn = {
+  'pmRTCVideo.startAudioCapture': ['onFirstLocalAudioFrame'],
+  'pmRTCVideo.sendSEIMessage': ['onSEIMessageReceived'],
+  'pmRTCVideo.startPlayPublicStream': ['onPublicStreamSEIMessageReceived'],
+  'pmRTCRoom.leaveRoom': ['onRoomStateChanged'],
+  'pmRTCRoom.setMultiDeviceAVSync': ['onAVSyncStateChange'],
+  'pmRTCRoom.publishStream': ['onUserPublishStream'],
+  'pmRTCRoom.subscribeStream': ['onStreamSubscribed'],
+  'pmRTCRoom.unsubscribeStream': ['onStreamSubscribed'],
+  'pmRTCRoom.subscribeScreen': ['onStreamSubscribed'],
+  'pmRTCRoom.unsubscribeScreen': ['onStreamSubscribed'],
+  'pmRTCRoom.startForwardStreamToRooms': ['onForwardStreamStateChanged', 'onForwardStreamEvent'],
+  'pmRTCRoom.updateForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.stopForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.pauseForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.resumeForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.registerRangeAudioObserver': ['onRangeAudioInfo'],
+};
+
+// Code sets also used where no key or argument names them.
+const codeAlso = {
+  ErrorCode: ['the answers of room methods after `destroyRTCVideo`', 'getErrorDescription(code)'],
+};
+
+// TypeScript types of answers that are not shapes: [text, comment].
+const aliases = {
+  NoPicture: [
+    '{ data?: undefined; width?: undefined; height?: undefined }',
+    'The refused picture, {}: test `data` before using it.',
+  ],
+};
+
 // Shapes of object arguments, answers and payload parts: [key, type, note].
 const shapes = {
   // Arguments.
   UserInfo: [['uid', 'string'], ['extra_info', 'string']],
   RoomJoinConfig: [
-    ['room_profile_type', 'number', 'Int32'],
+    ['room_profile_type', 'number:RoomProfileType', 'Int32'],
     ['is_auto_subscribe_audio', 'boolean'],
     ['is_auto_subscribe_video', 'boolean'],
     ['is_auto_publish', 'boolean'],
@@ -60,27 +314,33 @@ const shapes = {
     ['token', 'string', 'never logged'],
   ],
   AudioMixingConfig: [
-    ['type', 'number', 'Int32'],
+    ['type', 'number:AudioMixingType', 'Int32'],
     ['play_count', 'number', 'Int32'],
     ['position', 'number', 'Int32'],
     ['callback_on_progress_interval', 'number', '64-bit integer'],
   ],
   ScreenSource: [
-    ['type', 'number', 'Int32'],
+    ['type', 'number:ScreenCaptureSourceType', 'Int32'],
     ['source_id', 'number', 'Int32, widened with its sign to 64 bits'],
     ['source_name', 'string'],
   ],
   ScreenCaptureParameters: [
     ['region_rect', 'RegionRect'],
-    ['capture_mouse_cursor', 'number', 'Int32'],
+    ['capture_mouse_cursor', 'number:MouseCursorCaptureState', 'Int32'],
     ['filter_config', 'number[]', 'window ids to leave out; not an array: none, and the call throws'],
-    ['highlight_config', 'HighlightConfig', 'a key absent or of another type keeps its default: true, 0xFF29CCA3, 4'],
+    ['highlight_config', 'ScreenHighlightConfig', 'each key optional: absent or of another type, it keeps its default'],
   ],
   RegionRect: [
     ['x', 'number', 'Int32'],
     ['y', 'number', 'Int32'],
     ['width', 'number', 'Int32'],
     ['height', 'number', 'Int32'],
+  ],
+  // The highlight of a capture being started: every key has a default.
+  ScreenHighlightConfig: [
+    ['enable_highlight', 'boolean', 'default true', 'optional'],
+    ['border_color', 'number', 'low 32 bits, default 0xFF29CCA3', 'optional'],
+    ['border_width', 'number', 'Int32, default 4', 'optional'],
   ],
   HighlightConfig: [
     ['enable_highlight', 'boolean'],
@@ -103,11 +363,11 @@ const shapes = {
     ['width', 'number', 'float'],
     ['height', 'number', 'float'],
   ],
-  RecordingConfig: [['dir_path', 'string'], ['file_type', 'number', 'Int32']],
+  RecordingConfig: [['dir_path', 'string'], ['file_type', 'number:RecordingFileType', 'Int32']],
   ASRConfig: [
     ['app_id', 'string'],
     ['user_id', 'string'],
-    ['authorization_type', 'number', 'Int32'],
+    ['authorization_type', 'number:ASRAuthorizationType', 'Int32'],
     ['access_token', 'string', 'never logged'],
     ['secret_key', 'string', 'never logged'],
     ['cluster', 'string'],
@@ -200,7 +460,7 @@ const shapes = {
   // Answers.
   DeviceInfo: [['device_name', 'str'], ['device_id', 'str']],
   ScreenCaptureSourceInfo: [
-    ['type', 'u32'],
+    ['type', 'u32:ScreenCaptureSourceType'],
     ['source_id', 's64'],
     ['source_name', 'str'],
     ['application', 'str'],
@@ -214,23 +474,23 @@ const shapes = {
   ],
   Rect: [['x', 's32'], ['y', 's32'], ['width', 's32'], ['height', 's32']],
   Picture: [
-    ['data', 'str', 'one line of base64 PNG text; "null" for a pixel format other than RGBA or BGRA'],
+    ['data', 'str', 'one line of base64 PNG text; "null" for a pixel format other than RGBA or BGRA; "" for a picture that cannot be encoded (no pixels, a width or height of 0 or less, or rows shorter than width × 4 bytes)'],
     ['width', 's32'],
     ['height', 's32'],
   ],
   // Payload parts.
-  FrameInfo: [['width', 's32'], ['height', 's32'], ['rotation', 'u32']],
-  VideoFrameInfo: [['width', 's32'], ['height', 's32'], ['rotation', 's32']],
-  UserRoomStreamKey: [['user_id', 'str'], ['room_id', 'str'], ['stream_index', 'u32']],
-  RoomIndexUserStreamKey: [['room_id', 'str'], ['stream_index', 's32'], ['user_id', 'str']],
-  RoomUserIndexStreamKey: [['room_id', 'str'], ['user_id', 'str'], ['stream_index', 's32']],
+  FrameInfo: [['width', 's32'], ['height', 's32'], ['rotation', 'u32:VideoRotation']],
+  VideoFrameInfo: [['width', 's32'], ['height', 's32'], ['rotation', 's32:VideoRotation']],
+  UserRoomStreamKey: [['user_id', 'str'], ['room_id', 'str'], ['stream_index', 'u32:StreamIndex']],
+  RoomIndexUserStreamKey: [['room_id', 'str'], ['stream_index', 's32:StreamIndex'], ['user_id', 'str']],
+  RoomUserIndexStreamKey: [['room_id', 'str'], ['user_id', 'str'], ['stream_index', 's32:StreamIndex']],
   RtcUser: [['user_id', 'str'], ['meta_data', 'str']],
   SourceWantedData: [['width', 's32'], ['height', 's32'], ['frame_rate', 's32']],
   AudioFrame: [
     ['render_time_ms', 's64'],
     ['sample_rate', 's32'],
     ['channels', 's32'],
-    ['frame_type', 'u32'],
+    ['frame_type', 'u32:AudioFrameType'],
     ['buffer', 'Buffer', 'the sample bytes'],
     ['mute', 'bool'],
   ],
@@ -240,14 +500,14 @@ const shapes = {
     ['vad', 's32'],
     ['spectrum', 'f32[]', '257 values'],
   ],
-  LocalAudioProperties: [['stream_index', 's32'], ['audio_properties_info', 'AudioPropertiesInfo']],
+  LocalAudioProperties: [['stream_index', 's32:StreamIndex'], ['audio_properties_info', 'AudioPropertiesInfo']],
   RemoteAudioProperties: [
     ['stream_key', 'RoomUserIndexStreamKey'],
     ['audio_properties_info', 'AudioPropertiesInfo'],
   ],
   RecordingInfo: [
     ['file_path', 'str'],
-    ['video_codec_type', 'u32'],
+    ['video_codec_type', 'u32:VideoCodecType'],
     ['width', 's32'],
     ['height', 's32'],
   ],
@@ -257,7 +517,7 @@ const shapes = {
     ['is_screen', 'bool'],
     ['sub_video', 'bool'],
     ['sub_audio', 'bool'],
-    ['video_index\u00a0', 's32', '13 bytes: `info.video_index` is undefined'],
+    ['video_index\u00a0', 's32', '13 bytes: read it as `info[\'video_index\\u00a0\']`; `info.video_index` is undefined'],
     ['priority', 's32'],
     ['svc_layer', 's32'],
     ['framerate', 's32'],
@@ -288,7 +548,7 @@ const shapes = {
     ['encoded_frame_width', 's32'],
     ['encoded_frame_height', 's32'],
     ['encoded_frame_count', 's32'],
-    ['codec_type', 's32'],
+    ['codec_type', 's32:VideoCodecType'],
     ['is_screen', 'bool'],
     ['jitter', 's32'],
   ],
@@ -334,12 +594,12 @@ const shapes = {
     ['uid', 'str'],
     ['fraction_lost', 'f64'],
     ['rtt', 's32'],
-    ['rx_quality', 's32'],
+    ['rx_quality', 's32:NetworkQualityLevel'],
     ['total_bandwidth', 's32'],
-    ['tx_quality', 's32'],
+    ['tx_quality', 's32:NetworkQualityLevel'],
   ],
   ForwardStreamStateInfo: [['state', 's32'], ['error', 's32'], ['room_id', 'str']],
-  ForwardStreamEventInfo: [['room_id', 'str'], ['event', 's32']],
+  ForwardStreamEventInfo: [['room_id', 'str'], ['event', 's32:ForwardStreamEvent']],
   RangeAudioInfo: [['factor', 's32'], ['user_id', 'str']],
 };
 
@@ -383,13 +643,13 @@ const videoFrameKeys = [
   ['rotation', 's32'],
 ];
 const audioFrameKeys = [['audio_frame', 'AudioFrame']];
-const firstFrameKeys = [['user', 'RtcUser'], ['state', 'u32'], ['room_id', 'str']];
+const firstFrameKeys = [['user', 'RtcUser'], ['state', 'u32:FirstFrameState'], ['room_id', 'str']];
 const captureKeys = [['user_id', 'str'], ['room_id', 'str']];
 const deviceStateKeys = [
   ['device_id', 'str'],
-  ['device_type', 's32'],
-  ['device_state', 'u32'],
-  ['device_error', 'u32'],
+  ['device_type', 's32:MediaDeviceType'],
+  ['device_state', 'u32:MediaDeviceState'],
+  ['device_error', 'u32:MediaDeviceError'],
 ];
 const recordingInfo = ['info', 'RecordingInfo'];
 
@@ -399,11 +659,11 @@ const videoEvents = [
     title: 'Connection, warnings, errors, video sizes, system and log',
     about: 'The engine reports these on its own: from `createRTCVideo` on, while streams run, and periodically.',
     events: [
-      ['onConnectionStateChanged', [['state', 'u32']]],
+      ['onConnectionStateChanged', [['state', 'u32:ConnectionState']]],
       ['onWarning', [['code', 's32']]],
       ['onError', [['code', 's32']], 'the engine\'s error; speech recognition errors are `onASRError`'],
-      ['onFirstLocalVideoFrameCaptured', [['index', 'u32'], ['info', 'FrameInfo']]],
-      ['onLocalVideoSizeChanged', [['index', 'u32'], ['info', 'FrameInfo']]],
+      ['onFirstLocalVideoFrameCaptured', [['index', 'u32:StreamIndex'], ['info', 'FrameInfo']]],
+      ['onLocalVideoSizeChanged', [['index', 'u32:StreamIndex'], ['info', 'FrameInfo']]],
       ['onRemoteVideoSizeChanged', [['key', 'UserRoomStreamKey'], ['info', 'FrameInfo']]],
       ['onFirstRemoteVideoFrameRendered', [['key', 'UserRoomStreamKey'], ['info', 'FrameInfo']]],
       ['onFirstRemoteVideoFrameDecoded', [['key', 'UserRoomStreamKey'], ['info', 'FrameInfo']]],
@@ -428,18 +688,18 @@ const videoEvents = [
     title: 'Local and remote media states',
     about: 'Capture started or stopped (`startAudioCapture`, `startVideoCapture`, remote users), remote streams changing state, simulcast fallbacks.',
     events: [
-      ['onLocalAudioStateChanged', [['state', 'u32'], ['error', 'u32']]],
-      ['onLocalVideoStateChanged', [['streamIndex', 's32'], ['state', 'u32'], ['error', 'u32']]],
-      ['onRemoteAudioStateChanged', [['key', 'RoomIndexUserStreamKey'], ['state', 'u32'], ['reason', 'u32']]],
-      ['onRemoteVideoStateChanged', [['key', 'RoomIndexUserStreamKey'], ['state', 'u32'], ['reason', 'u32']]],
+      ['onLocalAudioStateChanged', [['state', 'u32:LocalStreamState'], ['error', 'u32:LocalStreamError']]],
+      ['onLocalVideoStateChanged', [['streamIndex', 's32:StreamIndex'], ['state', 'u32:LocalStreamState'], ['error', 'u32:LocalStreamError']]],
+      ['onRemoteAudioStateChanged', [['key', 'RoomIndexUserStreamKey'], ['state', 'u32:RemoteStreamState'], ['reason', 'u32:RemoteStreamStateChangeReason']]],
+      ['onRemoteVideoStateChanged', [['key', 'RoomIndexUserStreamKey'], ['state', 'u32:RemoteStreamState'], ['reason', 'u32:RemoteStreamStateChangeReason']]],
       ['onUserStartAudioCapture', captureKeys],
       ['onUserStopAudioCapture', captureKeys],
       ['onUserStartVideoCapture', captureKeys],
       ['onUserStopVideoCapture', captureKeys],
-      ['onFirstLocalAudioFrame', [['index', 's32']]],
+      ['onFirstLocalAudioFrame', [['index', 's32:StreamIndex']]],
       [
         'onFirstRemoteAudioFrame',
-        [['room_id', 'str'], ['stream_index', 's32'], ['user_id', 'str']],
+        [['room_id', 'str'], ['stream_index', 's32:StreamIndex'], ['user_id', 'str']],
         'the stream key stands flat in the payload',
       ],
       [
@@ -473,13 +733,13 @@ const videoEvents = [
     about: 'SEI data of remote streams (`sendSEIMessage` is the sending side), mixings started with `startAudioMixing`, transcoding tasks of `startLiveTranscoding`.',
     events: [
       ['onSEIMessageReceived', [['stream_key', 'RoomIndexUserStreamKey'], ['message', 'bytes']]],
-      ['onAudioMixingStateChanged', [['mix_id', 's32'], ['state', 'u32'], ['error', 'u32']]],
-      ['onNetworkTypeChanged', [['type', 's32']]],
+      ['onAudioMixingStateChanged', [['mix_id', 's32'], ['state', 'u32:AudioMixingState'], ['error', 'u32:AudioMixingError']]],
+      ['onNetworkTypeChanged', [['type', 's32:NetworkType']]],
       [
         'onPerformanceAlarms',
-        [['mode', 's32'], ['room_id', 'str'], ['reason', 's32'], ['data', 'SourceWantedData']],
+        [['mode', 's32:PerformanceAlarmMode'], ['room_id', 'str'], ['reason', 's32:PerformanceAlarmReason'], ['data', 'SourceWantedData']],
       ],
-      ['onStreamMixingEvent', [['event', 'u32'], ['task_id', 'str'], ['error', 'u32'], ['mix_type', 'u32']]],
+      ['onStreamMixingEvent', [['event', 'u32:StreamMixingEvent'], ['task_id', 'str'], ['error', 'u32:StreamMixingError'], ['mix_type', 'u32:StreamMixingType']]],
     ],
   },
   {
@@ -509,17 +769,17 @@ const videoEvents = [
     title: 'Login and messages outside rooms',
     about: 'Results of `login`, `logout`, `setServerParams`, `getPeerOnlineStatus` and of the four outside-room sends, and messages received outside rooms.',
     events: [
-      ['onLoginResult', [['uid', 'str'], ['error_code', 's32'], ['elapsed', 's32']]],
+      ['onLoginResult', [['uid', 'str'], ['error_code', 's32:ErrorCode'], ['elapsed', 's32']]],
       ['onLogout', null],
-      ['onServerParamsSetResult', [['error', 's32']]],
-      ['onGetPeerOnlineStatus', [['peer_user_id', 'str'], ['status', 's32']]],
+      ['onServerParamsSetResult', [['error', 's32:ErrorCode']]],
+      ['onGetPeerOnlineStatus', [['peer_user_id', 'str'], ['status', 's32:PeerOnlineStatus']]],
       ['onUserMessageReceivedOutsideRoom', [['uid', 'str'], ['message', 'str']]],
       [
         'onUserBinaryMessageReceivedOutsideRoom',
-        [['uid', 'str'], ['message', 'str', 'the bytes up to the first zero byte']],
+        [['uid', 'str'], ['message', 'bytes']],
       ],
-      ['onUserMessageSendResultOutsideRoom', [['msgid', 's64'], ['error', 's32']]],
-      ['onServerMessageSendResult', [['msgid', 's64'], ['error', 's32'], ['message', 'str', 'the server\'s acknowledgement']]],
+      ['onUserMessageSendResultOutsideRoom', [['msgid', 's64'], ['error', 's32:ErrorCode']]],
+      ['onServerMessageSendResult', [['msgid', 's64'], ['error', 's32:ErrorCode'], ['message', 'str', 'the server\'s acknowledgement']]],
     ],
   },
   {
@@ -528,13 +788,13 @@ const videoEvents = [
     events: [
       ['onASRSuccess', null],
       ['onMessage', [['message', 'str', 'the recognised text']]],
-      ['onASRError', [['error_code', 's32'], ['error_message', 'str']]],
+      ['onASRError', [['error_code', 's32:ErrorCode'], ['error_message', 'str']]],
       [
         'onNetworkDetectionResult',
-        [['type', 'u32'], ['quality', 'u32'], ['rtt', 's32'], ['lost_rate', 'f64'], ['bit_rate', 's32'], ['jitter', 's32']],
+        [['type', 'u32:NetworkDetectionLinkType'], ['quality', 'u32:NetworkQualityLevel'], ['rtt', 's32'], ['lost_rate', 'f64'], ['bit_rate', 's32'], ['jitter', 's32']],
       ],
-      ['onNetworkDetectionStopped', [['reason', 'u32']]],
-      ['onEchoTestResult', [['result', 's32']]],
+      ['onNetworkDetectionStopped', [['reason', 'u32:NetworkDetectionStopReason']]],
+      ['onEchoTestResult', [['result', 's32:EchoTestResult']]],
       ['onVideoDeviceStateChanged', deviceStateKeys],
       ['onAudioDeviceStateChanged', deviceStateKeys],
       ['onAudioPlaybackDeviceTestVolume', [['volume', 's32']]],
@@ -564,20 +824,20 @@ const videoEvents = [
     events: [
       ['onActiveSpeaker', [['uid', 'str'], ['room_id', 'str']]],
       ['onAudioMixingPlayingProgress', [['progress', 's64'], ['mix_id', 's32']]],
-      ['onPlayPublicStreamResult', [['public_stream_id', 'str'], ['error_code', 's32']]],
+      ['onPlayPublicStreamResult', [['public_stream_id', 'str'], ['error_code', 's32:ErrorCode']]],
       ['onPublicStreamSEIMessageReceived', [['public_stream_id', 'str'], ['message', 'bytes']]],
       ['onFirstPublicStreamVideoFrameDecoded', [['public_stream_id', 'str'], ['video_frame_info', 'VideoFrameInfo']]],
-      ['onPushPublicStreamResult', [['room_id', 'str'], ['public_stream_id', 'str'], ['error_code', 's32']]],
+      ['onPushPublicStreamResult', [['room_id', 'str'], ['public_stream_id', 'str'], ['error_code', 's32:ErrorCode']]],
       ['onFirstPublicStreamAudioFrame', [['public_stream_id', 'str']]],
-      ['onStreamPushEvent', [['event', 'u32'], ['task_id', 'str'], ['error', 's32']]],
+      ['onStreamPushEvent', [['event', 'u32:SingleStreamPushEvent'], ['task_id', 'str'], ['error', 's32:ErrorCode']]],
     ],
   },
   {
     title: 'Recording',
     about: 'A recording started by `startFileRecording`.',
     events: [
-      ['onRecordingStateUpdate', [['type', 's32', 'the stream index'], ['state', 's32'], ['error_code', 's32'], recordingInfo]],
-      ['onRecordingProgressUpdate', [['type', 'u32', 'the stream index'], ['process', 'RecordingProgress'], recordingInfo]],
+      ['onRecordingStateUpdate', [['type', 's32:StreamIndex', 'the stream index'], ['state', 's32:RecordingState'], ['error_code', 's32:RecordingError'], recordingInfo]],
+      ['onRecordingProgressUpdate', [['type', 'u32:StreamIndex', 'the stream index'], ['process', 'RecordingProgress'], recordingInfo]],
     ],
   },
 ];
@@ -587,17 +847,17 @@ const roomEvents = [
     title: 'Room state, users and streams',
     about: 'After `joinRoom` and `leaveRoom`, remote users joining, leaving and publishing, `subscribeStream` and the other subscriptions, bans, the token\'s coming expiry.',
     events: [
-      ['onRoomStateChanged', [['room_id', 'str'], ['uid', 'str'], ['state', 's32'], ['extra_info', 'str']]],
-      ['onStreamStateChanged', [['room_id', 'str'], ['uid', 'str'], ['state', 's32'], ['extra_info', 'str']]],
+      ['onRoomStateChanged', [['room_id', 'str'], ['uid', 'str'], ['state', 's32:RoomState'], ['extra_info', 'str']]],
+      ['onStreamStateChanged', [['room_id', 'str'], ['uid', 'str'], ['state', 's32:RoomState'], ['extra_info', 'str']]],
       ['onUserJoined', [['user_info', 'UserInfoPayload'], ['elapsed', 's32']]],
-      ['onUserLeave', [['uid', 'str'], ['reason', 's32']]],
+      ['onUserLeave', [['uid', 'str'], ['reason', 's32:UserOfflineReason']]],
       ['onTokenWillExpire', []],
-      ['onAVSyncStateChange', [['state', 's32']]],
-      ['onUserPublishStream', [['uid', 'str'], ['type', 's32']]],
-      ['onUserUnpublishStream', [['uid', 'str'], ['type', 's32'], ['reason', 's32']]],
-      ['onUserPublishScreen', [['uid', 'str'], ['type', 's32']]],
-      ['onUserUnpublishScreen', [['uid', 'str'], ['type', 's32'], ['reason', 's32']]],
-      ['onStreamSubscribed', [['state_code', 's32'], ['user_id', 'str'], ['info', 'SubscribeConfig']]],
+      ['onAVSyncStateChange', [['state', 's32:AVSyncState']]],
+      ['onUserPublishStream', [['uid', 'str'], ['type', 's32:MediaStreamType']]],
+      ['onUserUnpublishStream', [['uid', 'str'], ['type', 's32:MediaStreamType'], ['reason', 's32:StreamRemoveReason']]],
+      ['onUserPublishScreen', [['uid', 'str'], ['type', 's32:MediaStreamType']]],
+      ['onUserUnpublishScreen', [['uid', 'str'], ['type', 's32:MediaStreamType'], ['reason', 's32:StreamRemoveReason']]],
+      ['onStreamSubscribed', [['state_code', 's32:SubscribeState'], ['user_id', 'str'], ['info', 'SubscribeConfig']]],
       ['onVideoStreamBanned', [['uid', 'str'], ['banned', 'bool']]],
       ['onAudioStreamBanned', [['uid', 'str'], ['banned', 'bool']]],
     ],
@@ -607,11 +867,11 @@ const roomEvents = [
     about: 'Messages from other users of the room, and the results of this room\'s four sends.',
     events: [
       ['onRoomMessageReceived', [['message', 'str'], ['uid', 'str']]],
-      ['onRoomBinaryMessageReceived', [['message', 'str', 'the bytes up to the first zero byte'], ['uid', 'str']]],
+      ['onRoomBinaryMessageReceived', [['message', 'bytes'], ['uid', 'str']]],
       ['onUserMessageReceived', [['uid', 'str'], ['message', 'str']]],
-      ['onUserBinaryMessageReceived', [['message', 'str', 'the bytes up to the first zero byte'], ['uid', 'str']]],
-      ['onUserMessageSendResult', [['msgid', 's64'], ['error', 's32']]],
-      ['onRoomMessageSendResult', [['msgid', 's64'], ['error', 's32']]],
+      ['onUserBinaryMessageReceived', [['message', 'bytes'], ['uid', 'str']]],
+      ['onUserMessageSendResult', [['msgid', 's64'], ['error', 's32:ErrorCode']]],
+      ['onRoomMessageSendResult', [['msgid', 's64'], ['error', 's32:ErrorCode']]],
     ],
   },
   {
@@ -671,7 +931,7 @@ const bool = (name, note) => [name, 'boolean', note];
 const videoGroups = [
   {
     title: 'Lifecycle',
-    about: 'One engine per process. `createRTCVideo` creates the SDK engine, opens the log file and starts the event callback; `destroyRTCVideo` ends both. Between them every control below works; outside that span each refuses with its refusal answer.',
+    about: 'One SDK engine at a time: `createRTCVideo` while one exists gives the same engine with the new callback; after `destroyRTCVideo` an engine can be created again. `createRTCVideo` creates the SDK engine, opens the log file and starts the event callback; `destroyRTCVideo` ends both. Between them every control below works; outside that span each refuses with its refusal answer.',
     methods: {
       test1: { args: [], returns: 'undefined', answer: 'undefined; logs "test1"', refusal: 'none' },
       createRTCVideo: R('0 when the SDK engine was created', {
@@ -703,7 +963,7 @@ const videoGroups = [
       setVoiceChangerType: R(sdk, { args: [num('type')] }),
       setVoiceReverbType: R('0', { args: [num('type')] }),
       setRemoteAudioPlaybackVolume: R('0', { args: [str('roomId'), str('userId'), num('volume')] }),
-      setCaptureVolume: R('0', { args: [num('index', 'stream index, Int32'), num('volume')] }),
+      setCaptureVolume: R('0', { args: [['index', 'number:StreamIndex', 'Int32'], num('volume')] }),
       enableAudioPropertiesReport: R('0', {
         args: [num('interval', 'Int32, ms'), bool('enableSpectrum'), bool('enableVad')],
         refusal: '-1, also when the SDK has no audio device manager',
@@ -729,9 +989,9 @@ const videoGroups = [
         refusal: '-1, also for an empty array (a warning "ProfileCount is zero")',
       }),
       switchCamera: R('0', { args: [num('camera', 'Int32; 0 passes 1 to the SDK, anything else 0')] }),
-      setLocalVideoMirrorType: R('0', { args: [num('type', 'Int32; only 0, 1 and 3 reach the SDK')] }),
+      setLocalVideoMirrorType: R('0', { args: [['type', 'number:MirrorType', 'Int32; only 0, 1 and 3 reach the SDK']] }),
       sendSEIMessage: R(sdk, {
-        args: [num('streamIndex'), ['message', 'TypedArray', 'all its bytes'], num('repeatCount')],
+        args: [['streamIndex', 'number:StreamIndex', 'Int32'], ['message', 'TypedArray', 'all its bytes'], num('repeatCount')],
         events: ['onSEIMessageReceived (at the receivers)'],
       }),
       setScreenVideoEncoderConfig: R(sdk, {
@@ -747,7 +1007,7 @@ const videoGroups = [
   {
     title: 'Screen capture sources, thumbnails, screen capture and screen audio',
     methods: {
-      setScreenAudioStreamIndex: R('0', { args: [num('streamIndex')] }),
+      setScreenAudioStreamIndex: R('0', { args: [['streamIndex', 'number:StreamIndex', 'Int32']] }),
       startScreenAudioCapture: R('0', { args: [], events: ['onRecordScreenAudioFrame'] }),
       startMacScreenAudioCapture: R('0', { args: [str('deviceId')], events: ['onRecordScreenAudioFrame'] }),
       stopScreenAudioCapture: R('0', { args: [] }),
@@ -762,7 +1022,7 @@ const videoGroups = [
       updateScreenCaptureHighlightConfig: R('0', {
         args: [['highlight', 'HighlightConfig', 'no defaults here: an unreadable key counts as false or 0']],
       }),
-      updateScreenCaptureMouseCursor: R('0', { args: [num('mode')] }),
+      updateScreenCaptureMouseCursor: R('0', { args: [['mode', 'number:MouseCursorCaptureState', 'Int32']] }),
       updateScreenCaptureFilterConfig: R('0', { args: [['windowIds', 'number[]', 'Int32 each, widened to 64 bits']] }),
       stopScreenVideoCapture: R('0', { args: [], events: ['onLocalVideoStateChanged'] }),
       getScreenCaptureSourceList: {
@@ -772,16 +1032,16 @@ const videoGroups = [
         refusal: '[]',
       },
       getThumbnail: {
-        args: [num('type'), num('sourceId', 'Int32, widened with its sign to 64 bits'), num('maxWidth'), num('maxHeight')],
-        returns: 'Picture | Record<string, never>',
-        answer: 'a picture object',
-        refusal: '{} (also when the SDK gives no picture)',
+        args: [['type', 'number:ScreenCaptureSourceType', 'Int32'], num('sourceId', 'Int32, widened with its sign to 64 bits'), num('maxWidth'), num('maxHeight')],
+        returns: 'Picture | NoPicture',
+        answer: 'a picture object (`data` "" with "ret: 0" in the log for a picture that cannot be encoded)',
+        refusal: '{} (also when the SDK gives no picture): test `data` before using it',
       },
       getWindowAppIcon: {
         args: [num('sourceId', 'Int32, widened with its sign to 64 bits'), num('maxWidth'), num('maxHeight')],
-        returns: 'Picture | Record<string, never>',
-        answer: 'a picture object',
-        refusal: '{} (also when the SDK gives no picture)',
+        returns: 'Picture | NoPicture',
+        answer: 'a picture object (`data` "" with "ret: 0" in the log for a picture that cannot be encoded)',
+        refusal: '{} (also when the SDK gives no picture): test `data` before using it',
       },
     },
   },
@@ -859,8 +1119,8 @@ const videoGroups = [
       setBackgroundSticker: R(sdk, {
         args: [['modelPath', 'string', 'not tested'], ['source', 'BackgroundStickerSource', 'not tested']],
       }),
-      setVideoWatermark: R('0', { args: [num('streamIndex'), str('imagePath'), ['config', 'WatermarkConfig']] }),
-      clearVideoWatermark: R('0', { args: [num('streamIndex')] }),
+      setVideoWatermark: R('0', { args: [['streamIndex', 'number:StreamIndex', 'Int32'], str('imagePath'), ['config', 'WatermarkConfig']] }),
+      clearVideoWatermark: R('0', { args: [['streamIndex', 'number:StreamIndex', 'Int32']] }),
       enableEffect: R(sdk, { args: [bool('enable')] }),
       enableEffectBeauty: R(sdk, { args: [bool('enable')] }),
       setBeautyIntensity: R(sdk, { args: [num('mode'), num('intensity', 'float')] }),
@@ -880,7 +1140,7 @@ const videoGroups = [
       setRemoteUserPriority: R(sdk, { args: [str('roomId'), str('userId'), num('priority')] }),
       startNetworkDetection: R(sdk, {
         args: [bool('uplink'), num('uplinkBitrate'), bool('downlink'), num('downlinkBitrate')],
-        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped'],
+        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped (after three minutes)'],
       }),
       stopNetworkDetection: R('0', { args: [], events: ['onNetworkDetectionStopped'] }),
       feedback: R(sdk, {
@@ -897,10 +1157,10 @@ const videoGroups = [
     title: 'File recording and speech recognition',
     methods: {
       startFileRecording: R(sdk, {
-        args: [num('streamIndex'), ['config', 'RecordingConfig'], num('recordingType')],
+        args: [['streamIndex', 'number:StreamIndex', 'Int32'], ['config', 'RecordingConfig'], ['recordingType', 'number:RecordingType', 'Int32']],
         events: ['onRecordingStateUpdate', 'onRecordingProgressUpdate'],
       }),
-      stopFileRecording: R('0', { args: [num('streamIndex')], events: ['onRecordingStateUpdate'] }),
+      stopFileRecording: R('0', { args: [['streamIndex', 'number:StreamIndex', 'Int32']], events: ['onRecordingStateUpdate'] }),
       startASR: R('0', {
         args: [['config', 'ASRConfig']],
         events: ['onASRSuccess', 'onMessage', 'onASRError'],
@@ -920,11 +1180,11 @@ const videoGroups = [
       updateLoginToken: R('0', { args: [str('token', 'never logged')] }),
       setServerParams: R('0', { args: [str('signature'), str('url')], events: ['onServerParamsSetResult'] }),
       sendUserMessageOutsideRoom: R('the message id\'s low 32 bits, signed', {
-        args: [str('userId'), str('message'), num('config')],
+        args: [str('userId'), str('message'), ['config', 'number:MessageConfig', 'Int32']],
         events: ['onUserMessageSendResultOutsideRoom'],
       }),
       sendUserBinaryMessageOutsideRoom: R('the message id\'s low 32 bits, signed', {
-        args: [str('userId'), num('length', 'Int32 byte count'), ['message', 'TypedArray'], num('config')],
+        args: [str('userId'), num('length', 'Int32 byte count'), ['message', 'TypedArray'], ['config', 'number:MessageConfig', 'Int32']],
         events: ['onUserMessageSendResultOutsideRoom'],
       }),
       sendServerMessage: R('the message id\'s low 32 bits, signed', {
@@ -1016,16 +1276,16 @@ const roomGroups = [
     about: 'The media stream type: the screen and subscribe methods pass 2 and 3 as they are and any other value as 1; the others pass it unchanged. All answer 0 once the SDK was called, whatever it did.',
     methods: {
       setRemoteVideoConfig: R('0', { args: [str('userId'), ['config', 'RemoteVideoConfig']] }),
-      publishStream: R('0', { args: [num('type', 'Int32 media stream type')], events: ['onUserPublishStream (at the other users)'] }),
-      unpublishStream: R('0', { args: [num('type', 'Int32 media stream type')] }),
-      publishScreen: R('0', { args: [num('type', 'Int32 media stream type, mapped')] }),
-      unpublishScreen: R('0', { args: [num('type', 'Int32 media stream type, mapped')] }),
-      subscribeStream: R('0', { args: [str('userId'), num('type', 'Int32 media stream type, mapped')], events: ['onStreamSubscribed'] }),
-      unsubscribeStream: R('0', { args: [str('userId'), num('type', 'Int32 media stream type, mapped')], events: ['onStreamSubscribed'] }),
-      subscribeScreen: R('0', { args: [str('userId'), num('type', 'Int32 media stream type, mapped')], events: ['onStreamSubscribed'] }),
-      unsubscribeScreen: R('0', { args: [str('userId'), num('type', 'Int32 media stream type, mapped')], events: ['onStreamSubscribed'] }),
-      pauseAllSubscribedStream: R('0', { args: [num('type', 'Int32 media stream type')] }),
-      resumeAllSubscribedStream: R('0', { args: [num('type', 'Int32 media stream type')] }),
+      publishStream: R('0', { args: [['type', 'number:MediaStreamType', 'Int32']], events: ['onUserPublishStream (at the other users)'] }),
+      unpublishStream: R('0', { args: [['type', 'number:MediaStreamType', 'Int32']] }),
+      publishScreen: R('0', { args: [['type', 'number:MediaStreamType', 'Int32, mapped']] }),
+      unpublishScreen: R('0', { args: [['type', 'number:MediaStreamType', 'Int32, mapped']] }),
+      subscribeStream: R('0', { args: [str('userId'), ['type', 'number:MediaStreamType', 'Int32, mapped']], events: ['onStreamSubscribed'] }),
+      unsubscribeStream: R('0', { args: [str('userId'), ['type', 'number:MediaStreamType', 'Int32, mapped']], events: ['onStreamSubscribed'] }),
+      subscribeScreen: R('0', { args: [str('userId'), ['type', 'number:MediaStreamType', 'Int32, mapped']], events: ['onStreamSubscribed'] }),
+      unsubscribeScreen: R('0', { args: [str('userId'), ['type', 'number:MediaStreamType', 'Int32, mapped']], events: ['onStreamSubscribed'] }),
+      pauseAllSubscribedStream: R('0', { args: [['type', 'number:MediaStreamType', 'Int32']] }),
+      resumeAllSubscribedStream: R('0', { args: [['type', 'number:MediaStreamType', 'Int32']] }),
     },
   },
   {
@@ -1033,11 +1293,11 @@ const roomGroups = [
     about: 'The binary sends take the byte count as an argument of its own before the typed array, `sendRoomBinaryMessage(size, bytes)` and `sendUserBinaryMessage(userId, size, bytes, config)`, and refuse a count below 0 or beyond the array\'s byte length.',
     methods: {
       sendUserMessage: R('0 (the message id is only logged)', {
-        args: [str('userId'), str('message'), num('config')],
+        args: [str('userId'), str('message'), ['config', 'number:MessageConfig', 'Int32']],
         events: ['onUserMessageSendResult'],
       }),
       sendUserBinaryMessage: R('the message id', {
-        args: [str('userId'), num('length', 'Int32 byte count'), ['message', 'TypedArray'], num('config')],
+        args: [str('userId'), num('length', 'Int32 byte count'), ['message', 'TypedArray'], ['config', 'number:MessageConfig', 'Int32']],
         events: ['onUserMessageSendResult'],
       }),
       sendRoomMessage: R('the message id', { args: [str('message')], events: ['onRoomMessageSendResult'] }),
@@ -1065,7 +1325,7 @@ const roomGroups = [
       updateReceiveRange: R(sdk, { args: [['range', 'ReceiveRange']] }),
       updateRangePosition: R(sdk, { args: [['position', 'Position']] }),
       registerRangeAudioObserver: R('0', { args: [], events: ['onRangeAudioInfo'] }),
-      setAttenuationModel: R(sdk, { args: [num('type'), num('coefficient', 'float')] }),
+      setAttenuationModel: R(sdk, { args: [['type', 'number:AttenuationType', 'Int32'], num('coefficient', 'float')] }),
       enableSpatialAudio: R('0', { args: [bool('enable')] }),
       updateSpatialPosition: R(sdk, { args: [['position', 'Position']] }),
       updateSelfOrientation: R(sdk, { args: [['orientation', 'Orientation']] }),
@@ -1084,11 +1344,11 @@ const freeFunctions = {
     refusal: 'none',
   },
   getErrorDescription: {
-    args: [num('code', 'Uint32 passed as int: -1 stays -1')],
+    args: [['code', 'number:ErrorCode', 'Uint32 passed as int: -1 stays -1']],
     returns: 'string',
     answer: 'the SDK\'s text for the code',
     refusal: '"" when code is not a number',
   },
 };
 
-module.exports = { shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };
+module.exports = { codes, codeAlso, uncoded, notFromStandIn, aliases, shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };

@@ -94,6 +94,7 @@ function rowKinds(projDir = path.join(root, 'proj')) {
 // What a row's kind says of the documented type: a test on its argument, or
 // null for a kind of the method's own.
 function kindMatches(kind, type) {
+  type = baseType(type);
   const untested = /^Untested<(.*)>$/.exec(kind);
   if (untested) return kindMatches(untested[1], type);
   if (kind === 'Text') return type === 'string';
@@ -129,8 +130,18 @@ const argKinds = {
 
 const isFunctionType = (t) => t.includes('=>');
 
+// A number of a code set is written KIND:SET (u32:ConnectionState, number:MediaStreamType).
+const codeOf = (t) => (isFunctionType(t) ? null : t.split(':')[1] || null);
+const baseType = (t) => (isFunctionType(t) ? t : t.split(':')[0]);
+const codeLink = (name) => `[${name}](#code-${name.toLowerCase()})`;
+
 function tsType(type, problems) {
   if (isFunctionType(type)) return type;
+  const code = codeOf(type);
+  if (code) {
+    if (!table.codes[code]) problems.push(`unknown code set ${code}`);
+    return code;
+  }
   if (type.endsWith('[]')) return `${tsType(type.slice(0, -2), problems)}[]`;
   if (payloadKinds[type]) return payloadKinds[type][0];
   if (argKinds[type]) return argKinds[type];
@@ -142,6 +153,7 @@ function tsType(type, problems) {
 // An argument's or answer's type as the reference writes it.
 function mdArgType(type) {
   if (isFunctionType(type)) return 'function';
+  if (codeOf(type)) return `${mdArgType(baseType(type))}, ${codeLink(codeOf(type))}`;
   if (type.endsWith('[]')) return `array of ${mdArgType(type.slice(0, -2))}`;
   if (table.shapes[type]) return `[${type}](#shape-${type.toLowerCase()})`;
   if (payloadKinds[type]) return payloadKinds[type][1];
@@ -149,13 +161,26 @@ function mdArgType(type) {
 }
 
 const keyName = (k) => (/^[A-Za-z_]\w*$/.test(k) ? k : JSON.stringify(k));
-const mdKey = (k) => '`' + k.replace(/\u00a0/g, '') + '`' + (k.includes('\u00a0') ? ' followed by U+00A0' : '');
+const mdKey = (k) => '`' + k.replace(/\u00a0/g, '') + '`' + (k.includes('\u00a0') ? ' followed by U+00A0 (a no-break space)' : '');
+// A key marked optional (its fourth element) may be left out.
+const isOptional = (key) => key[3] === 'optional';
+// A declared key, with a comment showing a no-break space in its name.
+function tsKey(key, problems, indent) {
+  const [k, type] = key;
+  const out = [];
+  if (k.includes('\u00a0')) {
+    out.push(`${indent}/** The key is "${k.replace(/\u00a0/g, '')}" followed by U+00A0 (a no-break space): ['${k.replace(/\u00a0/g, '\\u00a0')}']. */`);
+  }
+  out.push(`${indent}${keyName(k)}${isOptional(key) ? '?' : ''}: ${tsType(type, problems)};`);
+  return out;
+}
 
 // A payload key as the reference writes it, shapes expanded in place.
 function mdPayloadKey([key, type, note]) {
   return `${mdKey(key)}: ${mdPayloadType(type)}${note ? ` (${note})` : ''}`;
 }
 function mdPayloadType(type) {
+  if (codeOf(type)) return `${mdPayloadType(baseType(type))}, ${codeLink(codeOf(type))}`;
   if (type.endsWith('[]')) return `array of ${mdPayloadType(type.slice(0, -2))}`;
   const shape = table.shapes[type];
   if (shape) return `{${shape.map(mdPayloadKey).join(', ')}}`;
@@ -163,7 +188,9 @@ function mdPayloadType(type) {
 }
 
 // An argument with the keys of an object (or of the objects of an array) below it.
-function mdArgLines([name, type, note], indent) {
+function mdArgLines(arg, indent) {
+  const [name, type] = arg;
+  const note = [isOptional(arg) ? 'optional' : '', arg[2] || ''].filter(Boolean).join('; ');
   const element = type.endsWith('[]') ? type.slice(0, -2) : type;
   const shape = table.shapes[element];
   const word = shape ? (element === type ? 'object' : 'array of objects') : mdArgType(type);
@@ -224,8 +251,14 @@ function mdMethod(cls, name, row, known, problems) {
   lines.push(`- Answer: ${row.answer}${keys.join('')}.`);
   if (row.refusal !== 'none') lines.push(`- Refused: ${row.refusal}.`);
   checkEvents(row.events, known, `${cls}.${name}`, problems);
+  const absent = table.notFromStandIn[`${cls}.${name}`] || [];
+  for (const t of absent) {
+    if (!(row.events || []).some((e) => e.split(' ')[0] === t)) problems.push(`${cls}.${name} does not lead to ${t}, which is marked as not produced`);
+  }
   if (row.events && row.events.length) {
-    lines.push(`- Leads to: ${row.events.map((e) => e.replace(/^(\w+)/, (t) => `[\`${t}\`](#event-${t.toLowerCase()})`)).join(', ')}.`);
+    const link = (e) => e.replace(/^(\w+)/, (t) => `[\`${t}\`](#event-${t.toLowerCase()})`);
+    const mark = (e) => (absent.includes(e.split(' ')[0]) ? ' (not produced by this build\'s stand-in)' : '');
+    lines.push(`- Leads to: ${row.events.map((e) => link(e) + mark(e)).join(', ')}.`);
   }
   if (row.note) lines.push(`- ${row.note}`);
   lines.push('');
@@ -270,7 +303,51 @@ function mdShapes() {
   const out = ['## Object shapes', '', 'Objects that methods read (keys in the order they are read) or answer, and the parts of event payloads (keys in the order they are set).', ''];
   for (const [name, keys] of Object.entries(table.shapes)) {
     out.push(`<a id="shape-${name.toLowerCase()}"></a>`, `### ${name}`, '', '| Key | Type | |', '|---|---|---|');
-    for (const [key, type, note] of keys) out.push(`| ${mdKey(key)} | ${mdArgType(type)} | ${note || ''} |`);
+    for (const k of keys) {
+      const [key, type, note] = k;
+      const notes = [isOptional(k) ? 'optional' : '', note || ''].filter(Boolean).join('; ');
+      out.push(`| ${mdKey(key)} | ${mdArgType(type)} | ${notes} |`);
+    }
+    out.push('');
+  }
+  return out;
+}
+
+// Where each code set is used: 'Shape.key', 'onEvent.key', 'pmRTCRoom.method(arg)'.
+function codeUses() {
+  const uses = {};
+  const note = (type, where) => {
+    const code = typeof type === 'string' ? codeOf(type) : null;
+    if (code) (uses[code] = uses[code] || []).push(where);
+  };
+  for (const [name, keys] of Object.entries(table.shapes)) for (const [k, t] of keys) note(t, `${name}.${k}`);
+  for (const g of [...table.videoEvents, ...table.roomEvents]) {
+    for (const [type, keys] of g.events) for (const [k, t] of keys || []) note(t, `${type}.${k}`);
+  }
+  for (const [cls, groups] of [['pmRTCVideo', table.videoGroups], ['pmRTCRoom', table.roomGroups]]) {
+    for (const g of groups) {
+      for (const [m, row] of Object.entries(g.methods)) for (const [a, t] of row.args) note(t, `${cls}.${m}(${a})`);
+    }
+  }
+  for (const [code, where] of Object.entries(table.codeAlso || {})) (uses[code] = uses[code] || []).push(...where);
+  return uses;
+}
+
+function mdCodes(problems) {
+  const uses = codeUses();
+  const out = [
+    '## Numeric codes',
+    '',
+    'Every set of numbers that an argument takes or an event carries, with the meaning of each value. index.d.ts declares each set as a union of these numbers under the same name. The SDK may report values outside a set; they arrive unchanged.',
+    '',
+    `These numbers are the SDK's own and pass through unchanged; this build defines no values for them: ${table.uncoded.map((w) => `\`${w}\``).join(', ')}.`,
+    '',
+  ];
+  for (const [name, set] of Object.entries(table.codes)) {
+    if (!uses[name]) problems.push(`code set ${name} is used nowhere`);
+    const where = (uses[name] || []).map((w) => `\`${w}\``).join(', ');
+    out.push(`<a id="code-${name.toLowerCase()}"></a>`, `### ${name}`, '', `${set.about} Used by ${where}.`, '', '| Value | Meaning |', '|---|---|');
+    for (const [value, meaning] of set.values) out.push(`| ${value} | ${meaning} |`);
     out.push('');
   }
   return out;
@@ -287,7 +364,7 @@ const intro = `# pelmora_meeting_sdk API reference
 - Methods run on the main thread and return at once; what the SDK does later arrives as events.
 - A method first tests its SDK object (the engine for \`pmRTCVideo\`, the SDK room for \`pmRTCRoom\`; some also a sub-interface such as the audio mixing manager), then its arguments in order, each for presence and JavaScript type: a number never passes for a boolean, a numeric string never for a number; an object is any object or function, not null; a typed array is any typed array or Buffer, not a plain array, ArrayBuffer or DataView. A refused call calls nothing in the SDK and answers its refusal answer (-1 unless the method says otherwise).
 - Numbers are converted as Int32 (fractions cut toward zero, values wrapped modulo 2^32, NaN 0), Uint32 (the same, unsigned: -1 is 4294967295) or float (rounded to single precision), as each argument says.
-- Keys of object arguments are read without tests, in the order the shapes give. A key that is missing or cannot be converted counts as 0, false or "" and leaves a JavaScript exception pending; while it is pending every later key of the same call reads the same way. The method still calls the SDK with what it read, and then throws that exception instead of answering: **a failed key read throws after the SDK has been called**.
+- Keys of object arguments are read without tests, in the order the shapes give. A key that is missing or cannot be converted counts as 0, false or "" and leaves a JavaScript exception pending; while it is pending every later key of the same call reads the same way. The method still calls the SDK with what it read, and then throws that exception instead of answering: **a failed key read throws after the SDK has been called**. The exception is an \`Error\` whose message (such as "A number was expected") names neither the key nor the method.
 - Arrays read from JavaScript (encoder profiles, window ids, effect nodes, feedback options, forwarding destinations, layout regions) are refused above 10000 elements with the method's refusal answer.
 - Answers are numbers unless a method says otherwise: 0, or the SDK's own int result where a method says so. Room sends answer the 64-bit message id as a number (except \`sendUserMessage\`, which answers 0); \`login\` and the four sends outside rooms answer the low 32 bits of the SDK's result as a signed number. Queries answer strings, numbers, booleans, arrays or objects, with an empty value when refused.
 - Every method and event writes lines to the engine's log file, and lines of every level are written (error to verbose: nothing in the module lowers the level). Tokens, the encryption key, the speech recognition secrets and forwarding destinations never appear in it.
@@ -299,7 +376,8 @@ Engine events reach the callback given to \`createRTCVideo\`, room events the ca
 - Events are delivered on the main thread, one at a time between JavaScript calls, in the order the SDK reported them; the queue has no limit, so a slow callback makes frames pile up.
 - A callback's result is ignored. An exception it throws is an uncaught exception: Node ends the process unless an \`uncaughtException\` handler is set; with one, later events still arrive.
 - Events keep the process alive: once an engine has been created (or a room with a callback), the process does not end by itself. End it with \`process.exit()\` when the work is done.
-- Numbers: signed and unsigned are 32-bit values (an unsigned value with the top bit set arrives as 2^31 or more); 64-bit values arrive as the nearest double; a null text from the SDK arrives as "". Binary messages arrive as strings up to their first zero byte; SEI messages keep every byte.
+- Numbers: signed and unsigned are 32-bit values (an unsigned value with the top bit set arrives as 2^31 or more); 64-bit values arrive as the nearest double; a null text from the SDK arrives as "". Binary messages (in rooms and outside them) and SEI messages keep every byte: their bytes are read as UTF-8 text of their full length, so a zero byte arrives as U+0000 rather than ending the string, and a byte sequence that is not UTF-8 arrives as U+FFFD.
+- States, types, reasons and error codes are numbers of the sets listed under [Numeric codes](#numeric-codes).
 - Events reported while \`destroyRTCVideo\` runs, or queued before a room's \`destroy\`, are still delivered after it has returned.
 - Garbage collection of a \`pmRTCVideo\`, a \`pmRTCRoom\` or deleting a public-stream sink prints "TavroRTCVideo destructure", "TavroRTCRoom destructure" or "TavroRTCVideoSink destructure" on standard output.
 `;
@@ -332,6 +410,7 @@ function render(order) {
   md.push(...mdEvents('Engine events (the createRTCVideo callback)', table.videoEvents));
   md.push(...mdEvents('Room events (the room\'s callback)', table.roomEvents));
   md.push(...mdShapes());
+  md.push(...mdCodes(problems));
 
   const gathered = eventTypes();
   for (const t of gathered) if (!known.has(t)) problems.push(`event ${t} of the sources has no row in docs/api-table.js`);
@@ -347,9 +426,18 @@ function render(order) {
     '  | Uint32Array | Float32Array | Float64Array | BigInt64Array | BigUint64Array;',
     '',
   ];
+  for (const [name, set] of Object.entries(table.codes)) {
+    ts.push(`/** ${set.about} */`, `export type ${name} =`);
+    for (const [value, meaning] of set.values) ts.push(`  /** ${meaning} */`, `  | ${value}`);
+    ts[ts.length - 1] += ';';
+    ts.push('');
+  }
+  for (const [name, [text, about]] of Object.entries(table.aliases)) {
+    ts.push(`/** ${about} */`, `export type ${name} = ${text};`, '');
+  }
   for (const [name, keys] of Object.entries(table.shapes)) {
     ts.push(`export interface ${name} {`);
-    for (const [key, type] of keys) ts.push(`  ${keyName(key)}: ${tsType(type, problems)};`);
+    for (const key of keys) ts.push(...tsKey(key, problems, '  '));
     ts.push('}', '');
   }
   const union = (name, groups) => {
@@ -405,4 +493,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs };
+module.exports = { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs, codeOf, baseType, codeUses };

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  observeCall, assertControlCases, assertLevels, createEngine, tempDir,
+  observeCall, assertControlCases, assertLevels, assertLines, createEngine, driver, tempDir, settle,
 } = require('./helpers');
 const { writeTone } = require('../examples/lib/wav');
 
@@ -23,8 +23,9 @@ const invalid = (exit) => ['+@', '@, Params Invalid', exit];
 
 // [method, args, SDK calls, answer, lines, scripted answers]
 const cases = [
+  // The manager is asked before the keys are read and again after them.
   ['startAudioMixing', [1, 'a.mp3', config],
-    [MM, ['startAudioMixing', { mix_id: 1, file_path: 'a.mp3', config }]], 0,
+    [MM, MM, ['startAudioMixing', { mix_id: 1, file_path: 'a.mp3', config }]], 0,
     ['+@', '-@, ret: 0']],
   // Tested before the manager is asked.
   ['startAudioMixing', [1, 'a.mp3'], [], -1, invalid('-@, ret: -1')],
@@ -83,17 +84,62 @@ test('mixing controls: SDK calls, answers and exit lines, blanks included', () =
 test('the mixing configuration: keys read in order, a missing one leaves the rest 0', () => {
   const got = observe('startAudioMixing', [5, 'c.wav', { type: 1, play_count: 'x', position: 9 }]);
   assert.match(String(got.error), /number/i);
-  assert.deepEqual(got.journal, [MM, ['startAudioMixing', { mix_id: 5, file_path: 'c.wav',
+  assert.deepEqual(got.journal, [MM, MM, ['startAudioMixing', { mix_id: 5, file_path: 'c.wav',
     config: { type: 1, play_count: 0, position: 0, callback_on_progress_interval: 0 } }]]);
   video.stopAudioMixing(5);
 });
 
+// A configuration whose getters note each read, with the manager requests the
+// journal holds at that moment, and run during(key) as they read.
+function watchedConfig(during = () => {}) {
+  const reads = [];
+  const cfg = {};
+  for (const key of Object.keys(config)) {
+    Object.defineProperty(cfg, key, {
+      enumerable: true,
+      get: () => {
+        reads.push([key, driver.calls('getAudioMixingManager').length]);
+        during(key);
+        return config[key];
+      },
+    });
+  }
+  return { cfg, reads };
+}
+
+test('startAudioMixing asks for the manager before the keys and takes it again after them', () => {
+  const keys = Object.keys(config);
+  const start = ['startAudioMixing', { mix_id: 1, file_path: 'a.wav', config }];
+  const missing = ['+@', '@, pManager is nullptr', '-@, ret: -1'];
+  // [what, scripted before the call, run by each getter, answer, keys read
+  //  (each with the manager requests seen), journal, lines]
+  const cases = [
+    ['a manager', null, undefined, 0, keys.map((k) => [k, 1]), [MM, MM, start], ['+@', '-@, ret: 0']],
+    ['no manager: nothing read', { getAudioMixingManager: null }, undefined, -1, [], [MM], missing],
+    ['the manager gone during the reads', null,
+      (k) => k === 'position' && driver.script('getAudioMixingManager', null), -1,
+      keys.map((k) => [k, 1]), [MM, MM], missing],
+  ];
+  for (const [what, scripts, during, answer, reads, journal, lines] of cases) {
+    for (const [op, value] of Object.entries(scripts || {})) driver.script(op, value);
+    const watched = watchedConfig(during);
+    const got = observe('startAudioMixing', [1, 'a.wav', watched.cfg]);
+    driver.clearScripts();
+    assert.equal(got.error, undefined, what);
+    assert.equal(got.answer, answer, what);
+    assert.deepEqual(watched.reads, reads, what);
+    assert.deepEqual(got.journal, journal, what);
+    assertLines('startAudioMixing', got.lines, lines, what);
+  }
+  video.stopAudioMixing(1);
+});
+
 test('a getter of the mixing configuration that destroys the engine: -1, no SDK call', () => {
-  const tricky = { type: 0, play_count: 1, callback_on_progress_interval: 0 };
-  Object.defineProperty(tricky, 'position', { get: () => { video.destroyRTCVideo(); return 0; } });
-  const got = observe('startAudioMixing', [1, 'a.wav', tricky]);
+  const watched = watchedConfig((k) => k === 'position' && video.destroyRTCVideo());
+  const got = observe('startAudioMixing', [1, 'a.wav', watched.cfg]);
   assert.equal(got.answer, -1);
-  assert.deepEqual(got.journal.filter(([op]) => op !== 'destroyRTCVideo'), []);
+  assert.equal(got.error, undefined);
+  assert.deepEqual(got.journal.map(([op]) => op), ['getAudioMixingManager', 'destroyRTCVideo']);
   assert.equal(video.createRTCVideo('test-app', host.dir, host.events.callback, '{}'), 0);
 });
 
@@ -103,7 +149,6 @@ const state = (id, s) => (e) => e.Type === 'onAudioMixingStateChanged' && e.Obje
   e.Object.state === s;
 const progressOf = (id) => host.events.take('onAudioMixingPlayingProgress')
   .filter((e) => e.Object.mix_id === id).map((e) => e.Object.progress);
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('a WAV file of known length: progress every 100 ms, pause, resume, finished', async () => {
   const file = writeTone(path.join(dir, 'tone-800.wav'), { ms: 800 });
@@ -123,8 +168,9 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   video.pauseAudioMixing(1);
   await host.events.next(state(1, 2));
   const held = video.getAudioMixingCurrentPosition(1);
+  await settle(host.events);
   progressOf(1);
-  await pause(250);
+  await settle(host.events, { afterMs: 250 });
   assert.deepEqual(progressOf(1), [], 'no progress while paused');
   assert.equal(video.getAudioMixingCurrentPosition(1), held);
   video.resumeAudioMixing(1);
@@ -136,6 +182,50 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   assert.ok(after.length >= 2 && after.every((p) => p > held - 10 && p <= 800), `${after}`);
   // Finished: the player is gone.
   assert.equal(video.getAudioMixingDuration(1), -2);
+});
+
+// A child process mixes a 400 ms file; the test stops it for 600 ms after
+// the first progress report. Reports due meanwhile run after its end: they
+// tell the end, not a position of a play that is not there.
+test('progress after the end of the last play, before its end is handled, is the end', async () => {
+  const { spawn } = require('child_process');
+  const file = writeTone(path.join(dir, 'tone-400.wav'), { ms: 400 });
+  const code = `
+    const h = require(${JSON.stringify(require.resolve('./helpers'))});
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', h.tempDir(), (e) => {
+      if (e.Type === 'onAudioMixingPlayingProgress') console.log(e.Object.progress);
+      if (e.Type === 'onAudioMixingStateChanged' && e.Object.state === 5) process.exit(0);
+    }, '{}');
+    video.startAudioMixing(1, ${JSON.stringify(file)}, { type: 2, play_count: 1, position: 0,
+      callback_on_progress_interval: 100 });`;
+  const env = { ...process.env };
+  delete env.NODE_TEST_CONTEXT;
+  const proc = spawn(process.execPath, ['-e', code], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const progress = [];
+  let first;
+  const reported = new Promise((resolve) => { first = resolve; });
+  proc.stdout.setEncoding('utf8');
+  proc.stdout.on('data', (chunk) => {
+    progress.push(...chunk.split('\n').filter((l) => l).map(Number));
+    first();
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const deadline = setTimeout(() => proc.kill('SIGKILL'), 20000);
+  try {
+    await reported;
+    proc.kill('SIGSTOP');
+    // The stall itself: longer than what is left of the play.
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    proc.kill('SIGCONT');
+    assert.equal(await exited, 0, 'the mixing finished');
+    // Growing within the play; the report due during the stall tells the end.
+    const grows = progress.every((p, i) => p > 0 && p <= 400 && (i === 0 || p >= progress[i - 1]));
+    assert.ok(grows && progress.at(-1) === 400, `${progress}`);
+  } finally {
+    clearTimeout(deadline);
+    proc.kill('SIGCONT');
+  }
 });
 
 test('play count, start position, seeking and a new interval', async () => {

@@ -33,7 +33,7 @@ const cases = [
   ['setRemoteUserPriority', ['a', 'b'], [], -1, invalid],
   ['startNetworkDetection', [false, 1000, false, 2000],
     [['startNetworkDetection', { is_test_uplink: false, expected_uplink_bitrate: 1000,
-      is_test_downlink: false, expected_downlink_bitrate: 2000 }]], 0, ok()],
+      is_test_downlink: false, expected_downlink_bitrate: 2000 }]], -2, ok(-2)],
   ['startNetworkDetection', [true, 1000, true], [], -1,
     ['+@', 'Param Invalid: @', '-@, ret: -1']],
   ['stopNetworkDetection', [], [['stopNetworkDetection', {}]], 0, ok(), { stopNetworkDetection: 9 }],

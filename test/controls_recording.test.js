@@ -50,7 +50,7 @@ test('startFileRecording: the p-line, then the record or the lines of the first 
   driver.clearScripts();
 });
 
-test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => {
+test('stopFileRecording, startASR and stopASR: tests, calls and answers', async () => {
   // The SDK's answers are not the methods'.
   const failing = { stopFileRecording: -5, stopASR: -5, startASR: -5 };
   assertControlCases(host.dir, host.video, [
@@ -89,11 +89,16 @@ test('stopFileRecording, startASR and stopASR: tests, calls and answers', () => 
     handler: true,
   }]]);
   observe('stopASR', []);
+  // Nothing recorded stream 1: the first stop reported its failure.
+  const failed = await host.events.next('onRecordingStateUpdate');
+  assert.deepEqual([failed.Object.type, failed.Object.state, failed.Object.error_code], [1, 0, -3]);
 });
 
 test('a recording writes a WAV file whose size grows in the progress events', async () => {
   const { events } = host;
   const dir = tempDir('rec');
+  // The recording takes what the microphone captures.
+  host.video.startAudioCapture();
   assert.equal(host.video.startFileRecording(0, { dir_path: dir, file_type: 0 }, 1), 0);
   // A second recording of the same stream is refused while the first runs.
   assert.equal(host.video.startFileRecording(0, { dir_path: dir, file_type: 0 }, 1), -3);
@@ -122,6 +127,7 @@ test('a recording writes a WAV file whose size grows in the progress events', as
   assert.ok(bytes.length >= progress[2].process.file_size);
   assert.equal((bytes.length - 44) % 4, 0);
   assert.ok(bytes.readInt16LE(44 + 4 * 30) !== 0, 'a tone, not silence');
+  host.video.stopAudioCapture();
 });
 
 test('a folder that cannot be written reports the error state', async () => {

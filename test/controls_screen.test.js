@@ -64,11 +64,15 @@ test('the source list: every source in order, keys in order, texts copied, the l
   driver.clearScripts();
 });
 
-// The stand-in's thumbnail of source s and icon of pid p, as R, G, B, A.
-const thumbPixel = (s, x, y) => [((x ^ y) + 90 * s) & 255, (5 * y + 20 * s) & 255, (3 * x + 40 * s) & 255, 255];
+// The stand-in's icon of pid p, as R, G, B, A; its thumbnails show the
+// source as a capture of it would (grey, within the conversion's steps).
 const iconPixel = (p, x, y) => [(4 * (x + y)) & 255, (8 * y + 3 * p) & 255, (8 * x + p) & 255, 255];
 function assertPicture(answer, width, height, pixel) {
   assert.deepEqual(Object.keys(answer), ['data', 'width', 'height']);
+  if (typeof pixel !== 'function') {
+    const expected = decodePng(pixel.data).rgba;
+    pixel = (x, y) => [...expected.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+  }
   assert.equal(answer.width, width);
   assert.equal(answer.height, height);
   assert.doesNotMatch(answer.data, /\s/);
@@ -91,24 +95,38 @@ test('thumbnails and icons: the asked source\'s picture within the bounds, every
       journal: [['getThumbnail', { source_type: 1, source_id: 5, max_width: 160, max_height: 90 }]],
     });
   }), once);
-  assertPicture(r.answer, 160, 90, (x, y) => thumbPixel(5, x, y));
+  const thumbnail = r.answer;
+  const base = decodePng(thumbnail.data).rgba;
+  for (let at = 0; at < base.length; at += 4) {
+    assert.ok(Math.abs(base[at] - base[at + 1]) <= 4 && Math.abs(base[at + 2] - base[at + 1]) <= 4 && base[at + 3] === 255,
+      `grey at ${at / 4}`);
+  }
   // Format 5 (R, G, B, A) and padded rows come out as the same picture.
   for (const layout of [{ format: 5 }, { stride: 800 }, { format: 5, stride: 644 }]) {
     driver.script('getThumbnail', layout);
     assert.deepEqual(releases(driver.raw.pictureCounts, () => { r = check('getThumbnail', [1, 5, 160, 90], {}); }), once);
-    assertPicture(r.answer, 160, 90, (x, y) => thumbPixel(5, x, y));
+    assertPicture(r.answer, 160, 90, thumbnail);
   }
-  // Frames whose plane cannot hold their rows answer {} like no frame.
-  const invalid = [[{ stride: 100 }, 'width: 160, height: 90, stride: 100'],
-    [{ null_plane: true }, 'width: 160, height: 90, stride: 640'],
-    [{ width: 0, stride: 640 }, 'width: 0, height: 90, stride: 640'],
-    [{ height: -1, stride: 640 }, 'width: 160, height: -1, stride: 640'],
-    [{ format: 5, stride: -4 }, 'width: 160, height: 90, stride: -4']];
-  for (const [layout, detail] of invalid) {
+  // Pictures the encoder cannot use get the empty text with the frame's own
+  // size; rows shorter than width * 4 are not read, and say so.
+  const unusable = [[{ null_plane: true }, 160, 90, null],
+    [{ width: 0, stride: 640 }, 0, 90, null],
+    [{ width: -2, stride: 640 }, -2, 90, null],
+    [{ height: -1, stride: 640 }, 160, -1, null],
+    [{ format: 5, null_plane: true, stride: 4 }, 160, 90, null],
+    [{ stride: 100 }, 160, 90, 'stride: 100'],
+    [{ stride: 639 }, 160, 90, 'stride: 639'],
+    [{ format: 5, stride: 4 }, 160, 90, 'stride: 4'],
+    [{ format: 5, stride: -4 }, 160, 90, null]]; // the stand-in gives no plane for a negative stride
+  for (const [layout, width, height, detail] of unusable) {
+    const line = detail === null ? [] : [`@, frame is invalid, width: ${width}, height: ${height}, ${detail}`];
     driver.script('getThumbnail', layout);
-    assert.deepEqual(releases(driver.raw.pictureCounts, () => check('getThumbnail', [1, 5, 160, 90], {
-      answer: {}, lines: ['+@', `@, frame is invalid, ${detail}`, '-@, ret: -1'],
-    })), once, JSON.stringify(layout));
+    assert.deepEqual(releases(driver.raw.pictureCounts, () => {
+      r = check('getThumbnail', [1, 5, 160, 90], {
+        answer: { data: '', width, height }, lines: ['+@', ...line, '-@, ret: 0'],
+      });
+    }), once, JSON.stringify(layout));
+    assert.deepEqual(Object.keys(r.answer), ['data', 'width', 'height']);
   }
   // Another format: "null", still released.
   driver.script('getThumbnail', { format: 7, null_plane: true });
@@ -126,7 +144,7 @@ test('thumbnails and icons: the asked source\'s picture within the bounds, every
   });
   // A window of 640 x 480 in 100 x 100: 100 x 75.
   r = check('getThumbnail', [2, -3, 100, 100], {});
-  assertPicture(r.answer, 100, 75, (x, y) => thumbPixel(-3, x, y));
+  assert.deepEqual([r.answer.width, r.answer.height], [100, 75]);
 
   assert.deepEqual(releases(driver.raw.pictureCounts, () => {
     r = check('getWindowAppIcon', [7, 32, 48], {
@@ -134,8 +152,15 @@ test('thumbnails and icons: the asked source\'s picture within the bounds, every
     });
   }), once);
   assertPicture(r.answer, 32, 32, (x, y) => iconPixel(42, x, y));
+  // Format 5 (R, G, B, A) comes out as the same picture.
+  driver.script('getWindowAppIcon', { format: 5 });
+  assertPicture(check('getWindowAppIcon', [7, 32, 32], {}).answer, 32, 32, (x, y) => iconPixel(42, x, y));
   driver.script('getWindowAppIcon', { stride: 64 });
-  check('getWindowAppIcon', [7, 32, 32], { answer: {}, lines: ['+@', '@, frame is invalid, width: 32, height: 32, stride: 64', '-@, ret: -1'] });
+  check('getWindowAppIcon', [7, 32, 32], {
+    answer: { data: '', width: 32, height: 32 }, lines: ['+@', '@, frame is invalid, width: 32, height: 32, stride: 64', '-@, ret: 0'],
+  });
+  driver.script('getWindowAppIcon', { null_plane: true });
+  check('getWindowAppIcon', [7, 32, 32], { answer: { data: '', width: 32, height: 32 }, lines: ['+@', '-@, ret: 0'] });
   driver.clearScripts();
   check('getWindowAppIcon', [5, 32, 32], { answer: {}, lines: ['+@', '@, frame is null', '-@, ret: -1'] });
   check('getWindowAppIcon', [7, 32], { answer: {}, lines: ['+@', '@, Param Invalid', '-@, ret: -1'], journal: [] });

@@ -7,10 +7,18 @@ const { runNode } = require('./helpers');
 
 const DESTRUCTURE = 'TavroRTCVideo destructure';
 
-// Counts the onWarning events of every engine created with create(video, expectedAnswer).
+// Counts the onWarning events of every engine created with create(video,
+// expectedAnswer); settle() fires a marker warning (not counted) and waits for it.
 const PRELUDE = `
   let events = 0;
-  const count = (e) => e.Type === 'onWarning' && events++;
+  let markers = 0;
+  const MARK = 424242;
+  const count = (e) => e.Type === 'onWarning' && (e.Object.code === MARK ? markers++ : events++);
+  const settle = async () => {
+    const want = markers + 1;
+    if (!h.driver.fire('onWarning', [MARK])) throw new Error('no engine for the marker');
+    if (!(await h.until(() => markers >= want))) throw new Error('the marker did not arrive');
+  };
   const create = (video, want) => {
     const ret = video.createRTCVideo('app', h.tempDir(), count, '{}');
     if (ret !== want) throw new Error('createRTCVideo answered ' + ret);
@@ -54,7 +62,7 @@ test('an object with an SDK engine is kept until destroyRTCVideo', () => {
     await collect();
     h.driver.fire('onWarning', [7], { threads: 4, repeat: 25 });
     await h.until(() => events >= 100);
-    await h.drain();
+    await settle();
     await collect();
     console.log('events ' + events);
     console.log('destroy ' + weak.deref().destroyRTCVideo());
@@ -79,7 +87,7 @@ test('a failed later create keeps the object while the SDK engine lives', () => 
     })();
     await collect();
     h.driver.fire('onWarning', [1], { threads: 2, repeat: 5 });
-    await h.drain(100);
+    await settle();
     console.log('events ' + events);
     (() => {
       const other = new h.sdk.pmRTCVideo();
@@ -125,19 +133,19 @@ test('an object deleted with its worker stops the SDK engine and is no longer he
     const h = require(${JSON.stringify(require.resolve('./helpers'))});
     const video = new h.sdk.pmRTCVideo();
     video.createRTCVideo('app', h.tempDir(), () => {}, '{"sys_stats_interval_ms":2,"room_stats_interval_ms":2}');
-    const room = new h.sdk.pmRTCRoom('w', () => {});
+    // Ends once the room reports.
+    const room = new h.sdk.pmRTCRoom('w', () => process.exit(0));
     room.joinRoom('t', { uid: 'me', extra_info: '' }, {
       room_profile_type: 0, is_auto_subscribe_audio: true, is_auto_subscribe_video: true,
       is_auto_publish: true,
       remote_video_config: { framerate: 15, resolution_width: 640, resolution_height: 360 },
-    });
-    setTimeout(() => process.exit(0), 30);`;
+    });`;
   const out = child(`
     const { Worker } = require('worker_threads');
     const w = new Worker(${JSON.stringify(worker)}, { eval: true });
     await new Promise((resolve) => w.on('exit', resolve));
+    // Stopped: the engine's threads were joined before it was let go.
     console.log('stopped ' + h.driver.calls('destroyRTCVideo').length + ' ' + h.driver.raw.engineAlive());
-    await new Promise((resolve) => setTimeout(resolve, 50));
     const video = new h.sdk.pmRTCVideo();
     create(video, 0);
     console.log('destroy ' + video.destroyRTCVideo());

@@ -8,7 +8,9 @@ const fs = require('fs');
 const path = require('path');
 const ts = require('typescript');
 
-const { render, methodOrder, eventTypes, rowKinds, kindMatches, outputs } = require('../scripts/gen-api.js');
+const {
+  render, methodOrder, eventTypes, rowKinds, kindMatches, outputs, codeOf, baseType, codeUses,
+} = require('../scripts/gen-api.js');
 const table = require('../docs/api-table.js');
 
 const root = path.join(__dirname, '..');
@@ -89,6 +91,41 @@ test('index.d.ts compiles with an application and declares every method in order
   assert.deepStrictEqual(declared.pmRTCRoom, order.room);
   assert.deepStrictEqual(['pmRTCVideo', 'pmRTCRoom', ...functions], Object.keys(require('../index.js')));
   assert.equal(JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).types, 'index.d.ts');
+});
+
+test('every code set is declared as a union of its numbers and documented once, and no code is left unnamed', () => {
+  const dts = fs.readFileSync(outputs.dts, 'utf8');
+  const uses = codeUses();
+  for (const [name, set] of Object.entries(table.codes)) {
+    const decl = new RegExp(`export type ${name} =\\n((?:  .*\\n)+)`).exec(dts);
+    assert.ok(decl, `${name} is not declared`);
+    const literals = [...decl[1].matchAll(/^  \| (-?\d+);?$/gm)].map((m) => Number(m[1]));
+    const comments = [...decl[1].matchAll(/^  \/\*\* .+ \*\/$/gm)];
+    assert.deepStrictEqual(literals, set.values.map((v) => v[0]), name);
+    assert.equal(comments.length, set.values.length, `${name}: a comment per value`);
+    assert.equal(api.split(`<a id="code-${name.toLowerCase()}"></a>`).length, 2, `${name} documented once`);
+    const section = api.split(`<a id="code-${name.toLowerCase()}"></a>`)[1].split('\n<a id=')[0];
+    for (const [value, meaning] of set.values) assert.ok(section.includes(`| ${value} | ${meaning} |`), `${name} ${value}`);
+    assert.ok(uses[name], `${name} is used`);
+  }
+  // Numbers named like a state, type, reason, error, code, event, status,
+  // result or mode name their set, or are listed as the SDK's own.
+  const coded = /(state|type|reason|error|code|event|status|result|mode)$/i;
+  const unnamed = [];
+  const look = (where, name, type) => {
+    if (typeof type !== 'string' || !coded.test(name) || codeOf(type)) return;
+    if (['number', 's32', 'u32', 's64', 'u64'].includes(baseType(type)) && !table.uncoded.includes(where)) unnamed.push(where);
+  };
+  for (const [shape, keys] of Object.entries(table.shapes)) for (const [k, t] of keys) look(`${shape}.${k}`, k, t);
+  for (const g of [...table.videoEvents, ...table.roomEvents]) {
+    for (const [type, keys] of g.events) for (const [k, t] of keys || []) look(`${type}.${k}`, k, t);
+  }
+  for (const [cls, groups] of [['pmRTCVideo', table.videoGroups], ['pmRTCRoom', table.roomGroups]]) {
+    for (const g of groups) for (const [m, row] of Object.entries(g.methods)) for (const [a, t] of row.args) look(`${cls}.${m}(${a})`, a, t);
+  }
+  assert.deepStrictEqual(unnamed, []);
+  // The module exports nothing for them.
+  assert.deepStrictEqual(Object.keys(require('../index.js')), ['pmRTCVideo', 'pmRTCRoom', ...Object.keys(table.freeFunctions)]);
 });
 
 // The documented refusal as a value: -1, [], {}, "", 0 or false.

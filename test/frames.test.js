@@ -2,7 +2,7 @@
 // Raw video and audio frames: geometry, ids, bytes, references and log lines.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
-const { driver, createEngine, drain, inOrder, runNode } = require('./helpers');
+const { driver, createEngine, settle, until, inOrder, runNode } = require('./helpers');
 
 const counts = () => driver.raw.frameCounts();
 
@@ -32,13 +32,14 @@ after(() => setTimeout(() => process.exit(0), 100));
 // Fires op, then a sentinel frame; answers the frame events that came before
 // it and the references taken and given back meanwhile.
 async function push(op, args) {
-  await drain();
+  await settle(eng.events);
   eng.events.events.length = 0;
   driver.raw.resetFrameCounts();
   assert.strictEqual(driver.fire(op, args), true);
   driver.fire(...SENTINEL);
   await eng.events.next(isSentinel);
-  await drain(5);
+  // References go back once each callback has returned.
+  await until(() => counts().outstanding === 0, 5000);
   const frames = eng.events.events.filter((e) => e.Object && 'plane_y' in e.Object);
   eng.events.events.length = 0;
   const c = counts();
@@ -192,12 +193,12 @@ test('audio frames: Type texts, values and the bytes as they were during the cal
 });
 
 test('frames from 4 threads at once: each delivered once, every reference given back', async () => {
-  await drain();
+  await settle(eng.events);
   eng.events.events.length = 0;
   driver.raw.resetFrameCounts();
   driver.fire('onRemoteVideoFrame', ['r', 'u', { width: 1366, height: 8, shared: true }], { threads: 4, repeat: 50 });
   await eng.events.count('onRemoteVideoFrame', 200);
-  await drain();
+  await until(() => counts().released >= 200, 5000);
   assert.deepStrictEqual(counts(), { frames: 200, copies: 200, released: 200, outstanding: 0, overReleased: 0 });
 });
 
@@ -220,7 +221,7 @@ test('a frame queued before teardown is given back when the environment goes awa
 });
 
 test('frames during destroy arrive after it; with no callback they are given back at once', async () => {
-  await drain();
+  await settle(eng.events);
   eng.events.events.length = 0;
   driver.fireDuringDestroy('onLocalVideoFrame', [{ width: 16, height: 2 }]);
   driver.fireDuringDestroy('onPlaybackAudioFrame', [{}]);
@@ -237,8 +238,8 @@ test('frames during destroy arrive after it; with no callback they are given bac
   assert.throws(() => eng.video.createRTCVideo('app', eng.dir, 42, '{}'));
   driver.raw.resetFrameCounts();
   driver.fire('onLocalVideoFrame', [{ width: 1366, height: 4 }], { repeat: 3 });
+  // Given back before fire returned: nothing was queued.
   assert.deepStrictEqual(counts(), { frames: 3, copies: 3, released: 3, outstanding: 0, overReleased: 0 });
-  await drain();
   assert.strictEqual(eng.events.events.filter((e) => e.Type === 'onLocalVideoFrame').length, 0);
   eng.video.destroyRTCVideo();
 });

@@ -23,6 +23,8 @@ const driver = {
   script: (op, value) => rawDriver.scriptText(op, JSON.stringify(value)),
   clearScripts: () => rawDriver.clearScripts(),
   engineAlive: () => rawDriver.engineAlive(),
+  // A remote user joins, publishes, unpublishes or leaves in the rooms named roomId.
+  remoteUser: (roomId, action, args) => rawDriver.remoteUser(roomId, action, JSON.stringify(args)),
 };
 
 // Collects the events a callback receives; next() waits for one.
@@ -94,15 +96,22 @@ let markers = 0;
 // With afterMs the marker comes from the stand-in's timer thread that long
 // from now, after every timed task due before it: a stopped clock's next tick
 // would have arrived by then.
-async function settle(events, { afterMs, timeoutMs = 10000 } = {}) {
+// With room, the marker is a state change of that room, for its listener.
+async function settle(events, { afterMs, room, timeoutMs = 10000 } = {}) {
   const code = 2100000000 + (markers++ % 40000000);
-  const fired =
-    afterMs === undefined
-      ? driver.fire('onWarning', [code])
-      : rawDriver.fireLater('onWarning', [code], afterMs);
-  if (!fired) throw new Error('settle: no engine to fire a marker at');
+  let fired;
+  let marker = (e) => e.Type === 'onWarning' && e.Object.code === code;
+  if (room !== undefined) {
+    fired = rawDriver.fireRoom(room, 'onRoomStateChanged', [room, 'settle', code, '']) > 0;
+    marker = (e) => e.Type === 'onRoomStateChanged' && e.Object.state === code;
+  } else if (afterMs === undefined) {
+    fired = driver.fire('onWarning', [code]);
+  } else {
+    fired = rawDriver.fireLater('onWarning', [code], afterMs);
+  }
+  if (!fired) throw new Error(`settle: no ${room === undefined ? 'engine' : `room ${room}`} to fire a marker at`);
   try {
-    await events.next((e) => e.Type === 'onWarning' && e.Object.code === code, timeoutMs);
+    await events.next(marker, timeoutMs);
   } catch {
     throw new Error(`settle: marker ${code} did not arrive in ${timeoutMs} ms`);
   }

@@ -7,7 +7,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const v8 = require('v8');
 const vm = require('vm');
-const { sdk, driver, createEngine, EventQueue, drain, tempDir, runNode } = require('./helpers');
+const { sdk, driver, createEngine, EventQueue, until, tempDir, runNode } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -73,7 +73,7 @@ test('events: every engine and room operation, records, arrays, during destroy',
   assert.equal(room.destroy(), 0);
   assert.equal(eng.video.destroyRTCVideo(), 0);
   await eng.events.next((e) => e.Type === 'onWarning' && e.Object.code === 9);
-  await drain();
+  await eng.events.next('onLocalVideoFrame');
 });
 
 test('rooms: join, messages, forwarding, positional audio, leave, destroy', async () => {
@@ -107,12 +107,11 @@ test('rooms: join, messages, forwarding, positional audio, leave, destroy', asyn
   assert.equal(orphan.joinRoom('t', join.user, join.config), 0);
   assert.equal(eng.video.destroyRTCVideo(), 0);
   assert.equal(orphan.destroy(), 0);
-  await drain();
   await collect();
 });
 
 test('frames and sinks: captured, fired, through sinks, unset and left to destroy', async () => {
-  await drain();
+  assert.ok(await until(() => counts().outstanding === 0), 'earlier frames given back');
   driver.raw.resetFrameCounts();
   const eng = createEngine({
     local_video: { width: 66, height: 8, fps: 200 },
@@ -130,7 +129,8 @@ test('frames and sinks: captured, fired, through sinks, unset and left to destro
   await eng.events.count('onRemoteVideoFrame', 40);
   // ps2 is deleted by the destroy.
   assert.equal(eng.video.destroyRTCVideo(), 0);
-  await drain();
+  // Frames queued before the destroy are delivered or dropped, then given back.
+  await until(() => counts().outstanding === 0);
   const c = counts();
   assert.deepEqual([c.outstanding, c.overReleased, c.copies === c.released], [0, 0, true]);
 });

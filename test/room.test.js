@@ -3,7 +3,7 @@
 // records and read order, and a room outliving its engine.
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, tempDir, logLines, PREFIX, drain } = require('./helpers');
+const { sdk, driver, tempDir, logLines, PREFIX, until, settle, createEngine } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -305,11 +305,9 @@ test('a room outlives its engine: refuses with its own code, reports nothing, de
   const events = [];
   const room = new sdk.pmRTCRoom('orphan', (e) => events.push(e));
   assert.equal(room.joinRoom('t', join.user, join.config), 0);
-  await new Promise((r) => setTimeout(r, 30));
+  assert.ok(await until(() => events.length > 0), 'the room reported its join');
   // The simulated room is still busy with its remote users here.
   assert.equal(host.video.destroyRTCVideo(), 0);
-  await drain(); // what was queued before the destroy
-  const delivered = events.length;
   // Every SDK call of the room answers the stand-in's engine-destroyed code:
   // where the module answers the SDK's result, JavaScript sees it.
   const destroyed = -5;
@@ -339,7 +337,15 @@ test('a room outlives its engine: refuses with its own code, reports nothing, de
   driver.clearJournal();
   assertInert(new sdk.pmRTCRoom('after', noop), 'after destroyRTCVideo');
   assert.deepEqual(ops(driver.journal()), []);
-  // No send result, leave or periodic report follows.
-  await new Promise((r) => setTimeout(r, 150));
+  // No send result, leave or periodic report follows: events queued before
+  // the destroy may still come, then nothing over many report intervals of a
+  // new engine's clock.
+  const witness = createEngine();
+  await settle(witness.events, { afterMs: 150 });
+  const delivered = events.length;
+  await settle(witness.events, { afterMs: 150 });
   assert.deepEqual(events.slice(delivered).map((e) => e.Type), [], 'the room reported nothing');
+  const caused = ['onRoomMessageSendResult', 'onUserMessageSendResult', 'onLeaveRoom'];
+  assert.deepEqual(events.filter((e) => caused.includes(e.Type)), [], 'no result of a refused call');
+  assert.equal(witness.video.destroyRTCVideo(), 0);
 });

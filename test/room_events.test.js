@@ -4,7 +4,7 @@
 // simulated room.
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, EventQueue, drain, logMessages, runNode, createEngine } = require('./helpers');
+const { sdk, driver, EventQueue, settle, logMessages, runNode, createEngine } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -125,7 +125,7 @@ test('operations the SDK leaves at their default deliver and log nothing', async
   ];
   const before = host.log().length;
   for (const [op, args] of defaults) assert.equal(fireRoom('room-a', op, args), 1, op);
-  await drain(50);
+  await settle(events, { room: 'room-a' });
   assert.deepEqual(events.events, []);
   const named = host.log().slice(before).filter((l) => defaults.some(([op]) => l.includes(op)));
   assert.deepEqual(named, []);

@@ -4,7 +4,7 @@
 // the stand-in's periodic reports while joined.
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { sdk, driver, EventQueue, createEngine } = require('./helpers');
+const { sdk, driver, EventQueue, createEngine, settle } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -134,7 +134,7 @@ const cases = [
 ];
 test('range audio events flow once the handler is registered as observer', async () => {
   assert.equal(fireRoom('ev', 'onRangeAudioInfo', [[{ user_id: 'a', factor: 1 }], 1]), 1);
-  await new Promise((r) => setTimeout(r, 50));
+  await settle(events, { room: 'ev' });
   assert.equal(events.events.length, 0, 'no observer yet');
   assert.equal(room.registerRangeAudioObserver(), 0);
 });
@@ -207,7 +207,10 @@ test('while joined the stand-in reports room statistics and network quality', as
   // Reports come from the room's own worker: none once it has reported leaving.
   await queue.next('onLeaveRoom');
   queue.events.length = 0;
-  await new Promise((r) => setTimeout(r, 150));
+  // Several report intervals on the stand-in's clock, then a marker of the
+  // room: a report after the leave would have come before it.
+  await settle(host.events, { afterMs: 150 });
+  await settle(queue, { room: 'periodic' });
   assert.deepEqual(queue.events.map((e) => e.Type), []);
   assert.equal(events.events.length, 0, 'the other room saw none of it');
   assert.equal(joined.destroy(), 0);

@@ -6,7 +6,7 @@ const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
   sdk, driver, createEngine, until, logLines, methodLine: line, observeCall, assertLines,
-  assertControlCases,
+  assertControlCases, settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -180,7 +180,12 @@ test('binary sends hand over the array bytes in place, never more than it holds'
   const results = () =>
     events.filter((e) => e.Type.endsWith('MessageSendResult') && [41, 42].includes(e.Object.msgid));
   await until(() => results().length >= 5, 3000);
-  await new Promise((r) => setTimeout(r, 50));
+  // The results come on the stand-in's clock: a marker from it well after
+  // them, then one of the room, show no more of them were queued.
+  await settle(host.events, { afterMs: 50 });
+  const marker = 2000000001;
+  assert.equal(driver.raw.fireRoom('m', 'onRoomStateChanged', ['m', 'settle', marker, '']), 1);
+  assert.ok(await until(() => events.some((e) => e.Object && e.Object.state === marker)), 'room marker');
   assert.deepEqual(
     results().map((e) => [e.Type, e.Object]),
     [

@@ -4,7 +4,7 @@
 // stream push and recording: operation and arguments in, event object out.
 const { test, after } = require('node:test');
 const assert = require('node:assert');
-const { driver, createEngine, logLines, PREFIX, inOrder, drain } = require('./helpers');
+const { driver, createEngine, logLines, PREFIX, inOrder, settle } = require('./helpers');
 
 // Exit once the runner has reported the last test: thread-safe functions keep
 // the process alive, and exiting inside the hook would drop that report.
@@ -138,7 +138,7 @@ test('each operation delivers its event object', async () => {
     assertEvent(event, object === undefined ? { Type: type } : { Type: type, Object: object }, where);
     if (object === undefined) assert.ok(!('Object' in event), `${where}: no Object key`);
   }
-  await drain();
+  await settle(engine.events);
   const types = new Set(cases.map((c) => c[2]));
   assert.deepStrictEqual(engine.events.events.filter((e) => types.has(e.Type)), [], 'one event per call');
 });
@@ -181,7 +181,8 @@ test('representative log lines, with their levels', async () => {
     ['onRecordingProgressUpdate', [0, { duration: 1, file_size: 2 }, { file_path: '/rec/b.mp4' }], 'onRecordingProgressUpdate'],
   ];
   for (const [op, args, type] of fired) await fireAndTake(op, args, type);
-  await drain();
+  // The last closing line is written once its callback returned.
+  await settle(engine.events);
   const all = lines();
   const msgs = all.map((l) => l.message);
   const expectLines = (patterns, what) => assert.notStrictEqual(inOrder(msgs, patterns), -1, what);

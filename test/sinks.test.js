@@ -2,7 +2,7 @@
 // Public-stream video sinks: registration, frames through them, deletion.
 const { test, after } = require('node:test');
 const assert = require('node:assert');
-const { sdk, driver, createEngine, drain, tick, runNode } = require('./helpers');
+const { sdk, driver, createEngine, settle, runNode } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
 
@@ -62,21 +62,20 @@ test('sinks: one per id, frames through them, unset lets go first', async () => 
   log = linesAfter(eng.log(), 'unsetPublicStreamVideoSink');
   assert.ok(log.some((m) => /^\+unsetPublicStreamVideoSink\(\d+\) size: 1$/.test(m)));
   assert.ok(log.includes('完成清除内存 pos: 0, streamId: ps1'));
-  await drain();
+  // Frames queued before the unset arrive before a marker; later ones are ps2's.
+  await settle(events);
   events.events.length = 0;
-  const frame2 = await events.next('onPublicStreamVideoFrame');
-  await tick(20);
-  const frames = [frame2, ...events.take('onPublicStreamVideoFrame')];
+  await events.count('onPublicStreamVideoFrame', 3);
+  const frames = events.take('onPublicStreamVideoFrame');
   assert.deepStrictEqual([...new Set(frames.map((e) => e.Object.public_stream_id))], ['ps2']);
 
   // Setting and unsetting while frames arrive: the SDK never calls a deleted sink.
   for (let i = 0; i < 20; i++) {
     assert.strictEqual(video.setPublicStreamVideoSink('ps3'), 0);
-    await tick(1);
+    await events.next('onPublicStreamVideoFrame');
     assert.strictEqual(video.unsetPublicStreamVideoSink('ps3'), 0);
   }
   assert.strictEqual(video.destroyRTCVideo(), 0);
-  await drain();
 });
 
 test('unset, a failed create and destroy: sinks deleted once, standard output shows each', () => {
@@ -133,7 +132,7 @@ test("another object's destroy ends this object's sinks; setting again brings fr
     h.driver.clearJournal();
     a.video.setPublicStreamVideoSink('ps1');
     const registered = h.driver.calls('setPublicStreamVideoSink').length;
-    await h.drain();
+    await h.settle(a.events);
     a.events.events.length = 0;
     await a.events.next('onPublicStreamVideoFrame');
     a.video.destroyRTCVideo();
@@ -163,7 +162,8 @@ test('a sink of an object deleted with its worker is dropped by the engine that 
     h.driver.clearJournal();
     await w.terminate();
     const calls = h.driver.calls('setPublicStreamVideoSink').map((c) => c.args);
-    await h.tick(100);
+    // Many frame periods of the stand-in's clock: no frame reaches the deleted object.
+    await h.settle(b.events, { afterMs: 100 });
     b.video.destroyRTCVideo();
     console.log(JSON.stringify(calls));
   `);

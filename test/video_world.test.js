@@ -4,7 +4,7 @@
 // method reads its arguments.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { driver, createEngine, drain, until, runNode } = require('./helpers');
+const { driver, createEngine, settle, until, runNode } = require('./helpers');
 
 let eng;
 before(() => {
@@ -17,15 +17,17 @@ const state = (index, value) => (e) =>
   e.Type === 'onLocalVideoStateChanged' && e.Object.streamIndex === index && e.Object.state === value;
 // Waits for a frame of type matching ok, answers it.
 const frameWhere = (type, ok) => eng.events.next((e) => e.Type === type && ok(e.Object));
-// Nothing of type arrives for a while (a negative outcome may wait a fixed time).
+// Nothing of type arrives after a stop: what was queued before comes by a
+// marker; nothing more by one many frame periods later on the stand-in's clock.
 async function quiet(type) {
+  await settle(eng.events);
   eng.events.take(type);
-  await drain(150);
+  await settle(eng.events, { afterMs: 150 });
   assert.equal(frames(type).length, 0, `${type} after the stop`);
 }
 
 test('the camera runs from startVideoCapture to stopVideoCapture, at the configured size, mirrored when asked', async () => {
-  await drain(50);
+  await settle(eng.events, { afterMs: 50 });
   assert.equal(frames('onLocalVideoFrame').length, 0, 'no camera before it is started');
   assert.equal(eng.video.startVideoCapture(), 0);
   await eng.events.next(state(0, 1));
@@ -108,7 +110,6 @@ test('screen audio frames run from startScreenAudioCapture to stopScreenAudioCap
   await eng.events.count('onRecordScreenAudioFrame', 3);
   assert.equal(eng.video.stopScreenAudioCapture(), 0);
   await until(() => driver.calls('stopScreenAudioCapture').length === 1);
-  await drain(30);
   await quiet('onRecordScreenAudioFrame');
 });
 

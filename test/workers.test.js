@@ -133,9 +133,11 @@ test('room events fired from a worker while the main thread destroys the room', 
     const w = await runWorker(${JSON.stringify(worker)}, (w, m) => {
       if (m === 'firing') h.until(() => events > 0).then(() => { destroyed = room.destroy(); });
     });
-    await h.drain();
+    // Room events queued before the destroy arrive; none after, over many
+    // firing rounds of the stand-in's clock.
+    await h.settle(e.events, { afterMs: 30 });
     const after = events;
-    await h.drain();
+    await h.settle(e.events, { afterMs: 30 });
     e.video.destroyRTCVideo();
     console.log(JSON.stringify({ exitCode: w.exitCode, destroyed, fired: w.messages[1] > 0,
       events: events > 0 && events === after }));

@@ -1,7 +1,5 @@
 // Raw video and audio frames: referenced or copied on the SDK thread, turned
 // into Node buffers on the main thread.
-#include <libyuv/convert.h>
-
 #include <cstring>
 #include <memory>
 
@@ -79,8 +77,14 @@ bool packStrides(Napi::Env env, const FrameLayout& f, Planes* out) {
   return true;
 }
 
+// The first `bytes` bytes of `rows` rows, `stride` apart, packed into dst.
+void copyRows(uint8_t* dst, const uint8_t* src, int stride, int bytes, int rows) {
+  for (int r = 0; r < rows; ++r, dst += bytes, src += stride) std::memcpy(dst, src, bytes);
+}
+
 // Otherwise: the left width-rounded-down-to-8 columns, packed straight into
-// the Node buffers. False when the copy failed.
+// the Node buffers (the packing of an I420 copy at width w8). False when a
+// buffer could not be made.
 bool packCropped(Napi::Env env, const FrameLayout& f, Planes* out) {
   int w8 = f.width / 8 * 8;
   int cw = w8 / 2;
@@ -90,10 +94,10 @@ bool packCropped(Napi::Env env, const FrameLayout& f, Planes* out) {
   allocated = out->Allocate(env, 2, cw, f.chromaRows()) && allocated;
   if (w8 == 0) return true;  // narrower than 8 pixels: nothing to copy
   if (!allocated) return false;
-  int result = libyuv::I420Copy(f.data[0], f.stride[0], f.data[1], f.stride[1], f.data[2],
-                                f.stride[2], out->buffer[0].Data(), w8, out->buffer[1].Data(), cw,
-                                out->buffer[2].Data(), cw, w8, f.height);
-  return result == 0;
+  for (int p = 0; p < 3; ++p) {
+    copyRows(out->buffer[p].Data(), f.data[p], f.stride[p], out->rowSize[p], f.rows(p));
+  }
+  return true;
 }
 
 // Builds and delivers one video frame event; a frame that cannot be read whole

@@ -49,10 +49,11 @@ struct MixingConfigReader {
 
 }  // namespace
 
-// The manager is asked for after the configuration's keys were read.
+// The manager is asked for once the arguments passed, so none of the
+// configuration's keys is read without one, and again after the reads.
 ENGINE_METHOD(startAudioMixing) {
   return mixing<Text, Record<MixingConfigReader>>(
-      self, info, METHOD_SITE, MIXING(AFTER_ARGS),
+      self, info, METHOD_SITE, MIXING(AROUND_READS),
       [](IAudioMixingManager* m, int32_t id, const std::string& path,
          const tavrortc::AudioMixingConfig& config) {
         m->startAudioMixing(id, path.c_str(), &config);

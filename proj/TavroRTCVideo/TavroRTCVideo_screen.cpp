@@ -83,8 +83,8 @@ namespace {
 
 // The picture methods: N number arguments (Int32 each) handed to fetch, which
 // asks the SDK for the frame. The frame is read, encoded at its stride and
-// released before the answer is built; a frame whose plane 0 cannot hold its
-// rows answers {} like no frame.
+// released before the answer is built; a picture without plane or pixels, or
+// whose plane 0 rows are shorter than width * 4, gets the empty text.
 template <size_t N, class Fetch>
 Napi::Value picture(TavroRTCVideo& self, const Napi::CallbackInfo& info, const Site& site,
                     Fetch fetch) {
@@ -121,15 +121,18 @@ Napi::Value picture(TavroRTCVideo& self, const Napi::CallbackInfo& info, const S
   if (format == 5 || format == 6) {
     const int stride = frame->planeStride(0);
     const unsigned char* data = frame->planeData(0);
-    if (data == nullptr || width <= 0 || height <= 0 || stride / 4 < width) {
-      OM_LOGI("%s(%d), frame is invalid, width: %d, height: %d, stride: %d", site.name, __LINE__,
-              width, height, stride);
-      frame->release();
-      return fail();
+    text.clear();  // no plane or no pixels: the encoders' empty text
+    if (data != nullptr && width > 0 && height > 0) {
+      if (stride / 4 < width) {
+        // Rows shorter than the picture's: not read, answered like no pixels.
+        OM_LOGI("%s(%d), frame is invalid, width: %d, height: %d, stride: %d", site.name, __LINE__,
+                width, height, stride);
+      } else {
+        const size_t size = static_cast<size_t>(stride) * height;
+        text = format == 5 ? rgba2Image(data, size, width, height, stride)
+                           : argb2Image(data, size, width, height, stride);
+      }
     }
-    const size_t size = static_cast<size_t>(stride) * height;
-    text = format == 5 ? rgba2Image(data, size, width, height, stride)
-                       : argb2Image(data, size, width, height, stride);
   } else {
     OM_LOGI("%s(%d), pixformat = %d not support!", site.name, __LINE__, format);
   }

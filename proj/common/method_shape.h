@@ -308,22 +308,30 @@ Napi::Value toValue(Napi::Env env, T v) {
   return Napi::Number::New(env, static_cast<double>(v));
 }
 
+// Where a sub-interface step asks: before the argument tests, after the
+// conversions, or both after the tests and again after the conversions (so
+// a missing one refuses the call before any key is read, and what the reads
+// ran is never used).
+enum class StepAt { BeforeArgs, AfterArgs, AroundReads };
+
 // No sub-interface: the call gets the SDK object itself.
 struct NoStep {
   static constexpr bool kBeforeArgs = true;
+  static constexpr bool kBeforeReads = false;
   template <class O>
   O* operator()(O* object, const Site&) const {
     return object;
   }
 };
 
-// A sub-interface asked of the SDK object afresh on every call, before or
-// after the argument tests: get(object) answers it or null, in which case
+// A sub-interface asked of the SDK object afresh on every call, where At
+// says: get(object) answers it or null, in which case
 // missing(site) writes its line and the call is refused. With Require the call
 // still gets the SDK object: the sub-interface is only tested.
-template <bool BeforeArgs, bool Require, class Get, class Missing>
+template <StepAt At, bool Require, class Get, class Missing>
 struct SubStep {
-  static constexpr bool kBeforeArgs = BeforeArgs;
+  static constexpr bool kBeforeArgs = At == StepAt::BeforeArgs;
+  static constexpr bool kBeforeReads = At == StepAt::AroundReads;
   Get get;
   Missing missing;
   template <class O>
@@ -337,8 +345,8 @@ struct SubStep {
     }
   }
 };
-template <bool BeforeArgs, bool Require = false, class Get, class Missing>
-SubStep<BeforeArgs, Require, Get, Missing> subStep(Get get, Missing missing) {
+template <StepAt At, bool Require = false, class Get, class Missing>
+SubStep<At, Require, Get, Missing> subStep(Get get, Missing missing) {
   return {get, missing};
 }
 
@@ -347,6 +355,7 @@ SubStep<BeforeArgs, Require, Get, Missing> subStep(Get get, Missing missing) {
 template <class Target>
 struct TargetStep {
   static constexpr bool kBeforeArgs = true;
+  static constexpr bool kBeforeReads = false;
   Target target;
   template <class O>
   auto operator()(O*, const Site&) const {
@@ -367,18 +376,21 @@ struct TargetStep {
   methodshape::subStep<when, true>(            \
       [](auto* o_) { return o_->getter(); },   \
       [](const methodshape::Site& s_) { OM_LOG(level, fmt, s_.name, s_.line); })
-#define BEFORE_ARGS true
-#define AFTER_ARGS false
+#define BEFORE_ARGS methodshape::StepAt::BeforeArgs
+#define AFTER_ARGS methodshape::StepAt::AfterArgs
+#define AROUND_READS methodshape::StepAt::AroundReads
 
 // The shape most methods share, on the SDK object that holder answers:
 //  1. the entry line "+name(line)" (unless site.entry is false);
 //  2. the object test, holder.missing(site) writing its line;
 //  3. a sub-interface step placed before the argument tests;
 //  4. the argument tests in order, refuse() writing the method's own message;
+//     a step placed around the reads asks here first;
 //  5. the conversions in order; they may run JavaScript (getters, Proxies),
 //     which may destroy the SDK object, so the object is tested again
 //     (holder.still) and is taken only now;
-//  6. a sub-interface step placed after the argument tests;
+//  6. a sub-interface step placed after the argument tests (or around the
+//     reads) asks now;
 //  7. call(target, converted...) answering the method's answer;
 //  8. exit(answer, converted...).
 // A refused call answers fail's value without calling the SDK.
@@ -404,6 +416,8 @@ Napi::Value shapedCall(const Napi::CallbackInfo& info, const methodshape::Site& 
     ret = fail.template get<Answer>(env);
   } else if (!methodshape::testArgs<Kinds...>(info, kArgs)) {
     refuse();
+    ret = fail.template get<Answer>(env);
+  } else if (Step::kBeforeReads && step(object, site) == nullptr) {
     ret = fail.template get<Answer>(env);
   } else {
     if constexpr (sizeof...(Kinds) > 0) {

@@ -37,24 +37,41 @@ struct ChannelOrder {
 constexpr ChannelOrder kBgra = {2, 1, 0};
 constexpr ChannelOrder kRgba = {0, 1, 2};
 
-// Premultiplied to straight alpha, rounded to nearest.
-unsigned char Unpremultiply(unsigned int c, unsigned int a) {
-  const unsigned int v = (c * 255 + a / 2) / a;
-  return static_cast<unsigned char>(v > 255 ? 255 : v);
+// Premultiplied to straight alpha, rounded to nearest: entry a * 256 + c is
+// (c * 255 + a / 2) / a, clamped to 255 (row a = 0 unused).
+const unsigned char* UnpremultiplyTable() {
+  static const std::vector<unsigned char> table = [] {
+    std::vector<unsigned char> t(256 * 256, 0);
+    for (unsigned int a = 1; a < 256; ++a) {
+      for (unsigned int c = 0; c < 256; ++c) {
+        const unsigned int v = (c * 255 + a / 2) / a;
+        t[a * 256 + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
+      }
+    }
+    return t;
+  }();
+  return table.data();
 }
 
 // One row of premultiplied pixels in the given order to straight R,G,B,A.
-void ConvertRow(const unsigned char* src, unsigned char* dst, size_t width, ChannelOrder order) {
+void ConvertRow(const unsigned char* src, unsigned char* dst, size_t width, ChannelOrder order,
+                const unsigned char* unpremultiply) {
   for (size_t x = 0; x < width; ++x, src += 4, dst += 4) {
     const unsigned int a = src[3];
-    if (a == 0) {
+    if (a == 255) {
+      dst[0] = src[order.r];
+      dst[1] = src[order.g];
+      dst[2] = src[order.b];
+      dst[3] = 255;
+    } else if (a == 0) {
       dst[0] = dst[1] = dst[2] = dst[3] = 0;
-      continue;
+    } else {
+      const unsigned char* row = unpremultiply + a * 256;
+      dst[0] = row[src[order.r]];
+      dst[1] = row[src[order.g]];
+      dst[2] = row[src[order.b]];
+      dst[3] = static_cast<unsigned char>(a);
     }
-    dst[0] = Unpremultiply(src[order.r], a);
-    dst[1] = Unpremultiply(src[order.g], a);
-    dst[2] = Unpremultiply(src[order.b], a);
-    dst[3] = static_cast<unsigned char>(a);
   }
 }
 
@@ -79,9 +96,15 @@ void PngFlush(png_structp) {}
 
 // libpng reports errors by a long jump back into the frame of the setjmp, so
 // these two frames hold nothing that needs destroying; the buffers are the caller's.
-bool WriteHeader(png_structp png, png_infop info, int width, int height) {
+bool WriteHeader(png_structp png, png_infop info, int width, int height, PngSettings settings) {
   if (setjmp(png_jmpbuf(png))) {
     return false;
+  }
+  if (settings == PngSettings::kFast) {
+    // Fastest deflate level, one cheap filter for every row instead of
+    // trying all five per row.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   }
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -95,8 +118,10 @@ bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int w
   if (setjmp(png_jmpbuf(png))) {
     return false;
   }
+  const unsigned char* unpremultiply = UnpremultiplyTable();
   for (int y = 0; y < height; ++y) {
-    ConvertRow(data + static_cast<size_t>(y) * stride, row, static_cast<size_t>(width), order);
+    ConvertRow(data + static_cast<size_t>(y) * stride, row, static_cast<size_t>(width), order,
+               unpremultiply);
     png_write_row(png, row);
   }
   png_write_end(png, info);
@@ -105,8 +130,8 @@ bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int w
 
 // Header first, so that sizes libpng refuses never get a row buffer.
 bool Encode(png_structp png, png_infop info, const unsigned char* data, int width, int height,
-            size_t stride, ChannelOrder order, size_t rowBytes) {
-  if (!WriteHeader(png, info, width, height)) {
+            size_t stride, ChannelOrder order, size_t rowBytes, PngSettings settings) {
+  if (!WriteHeader(png, info, width, height, settings)) {
     return false;
   }
   std::vector<unsigned char> row;
@@ -121,29 +146,29 @@ bool Encode(png_structp png, png_infop info, const unsigned char* data, int widt
 std::string Base64(const std::vector<unsigned char>& in) {
   static const char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
+  std::string out((in.size() + 2) / 3 * 4, '=');
+  char* o = out.data();
+  const unsigned char* p = in.data();
   size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    const unsigned int v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+  for (; i + 2 < in.size(); i += 3, o += 4) {
+    const unsigned int v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+    o[0] = kAlphabet[(v >> 18) & 63];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
   }
   const size_t rest = in.size() - i;
   if (rest > 0) {
-    const unsigned int v = (in[i] << 16) | (rest > 1 ? in[i + 1] << 8 : 0);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
+    const unsigned int v = (p[i] << 16) | (rest > 1 ? p[i + 1] << 8 : 0);
+    o[0] = kAlphabet[(v >> 18) & 63];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    if (rest > 1) o[2] = kAlphabet[(v >> 6) & 63];
   }
   return out;
 }
 
 std::string PixelsToPngText(const unsigned char* data, int width, int height, size_t stride,
-                            ChannelOrder order) {
+                            ChannelOrder order, PngSettings settings) {
   if (data == nullptr || width <= 0 || height <= 0) {
     return {};
   }
@@ -167,7 +192,7 @@ std::string PixelsToPngText(const unsigned char* data, int width, int height, si
     return {};
   }
   png_set_write_fn(writer, &png, PngWrite, PngFlush);
-  const bool encoded = Encode(writer, info, data, width, height, stride, order, rowBytes);
+  const bool encoded = Encode(writer, info, data, width, height, stride, order, rowBytes, settings);
   png_destroy_write_struct(&writer, &info);
   return encoded ? Base64(png) : std::string();
 }
@@ -187,9 +212,14 @@ std::string rgba2Image(const unsigned char* data, size_t size, int width, int he
 }
 
 std::string argb2Image(const unsigned char* data, size_t, int width, int height, size_t stride) {
-  return PixelsToPngText(data, width, height, stride, kBgra);
+  return PixelsToPngText(data, width, height, stride, kBgra, PngSettings::kFast);
 }
 
 std::string rgba2Image(const unsigned char* data, size_t, int width, int height, size_t stride) {
-  return PixelsToPngText(data, width, height, stride, kRgba);
+  return PixelsToPngText(data, width, height, stride, kRgba, PngSettings::kFast);
+}
+
+std::string pixelsToPngText(const unsigned char* data, int width, int height, size_t stride,
+                            bool bgra, PngSettings settings) {
+  return PixelsToPngText(data, width, height, stride, bgra ? kBgra : kRgba, settings);
 }

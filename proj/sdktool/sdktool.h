@@ -16,3 +16,9 @@ std::string argb2Image(const unsigned char* data, size_t size, int width, int he
                        size_t stride);
 std::string rgba2Image(const unsigned char* data, size_t size, int width, int height,
                        size_t stride);
+
+// The encoder settings: the fast ones the functions above use, or libpng's
+// defaults (a baseline for comparison).
+enum class PngSettings { kFast, kLibraryDefaults };
+std::string pixelsToPngText(const unsigned char* data, int width, int height, size_t stride,
+                            bool bgra, PngSettings settings);

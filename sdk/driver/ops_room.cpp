@@ -245,6 +245,21 @@ Napi::Value FireRoom(const Napi::CallbackInfo& info) {
   return Napi::Number::New(env, rooms);
 }
 
+// remoteUser(roomId, action, argsJsonText): a remote user joins, publishes,
+// unpublishes or leaves in every live room named roomId; answers how many
+// rooms it reached (-1: unknown action).
+Napi::Value RemoteUser(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  if (!info[0].IsString() || !info[1].IsString() || !info[2].IsString()) {
+    Napi::Error::New(env, "remoteUser(roomId, action, argsJson)").ThrowAsJavaScriptException();
+    return env.Undefined();
+  }
+  standin::json args = standin::json::parse(info[2].As<Napi::String>().Utf8Value(), nullptr, false);
+  return Napi::Number::New(env,
+                           standin::roomRemoteUser(info[0].As<Napi::String>().Utf8Value(),
+                                                   info[1].As<Napi::String>().Utf8Value(), args));
+}
+
 Napi::Value RoomOperations(const Napi::CallbackInfo& info) {
   Napi::Array names = Napi::Array::New(info.Env());
   uint32_t i = 0;
@@ -257,6 +272,7 @@ Napi::Value RoomOperations(const Napi::CallbackInfo& info) {
 static void InitRoom(Napi::Env env, Napi::Object exports) {
   exports.Set("fireRoom", Napi::Function::New(env, FireRoom));
   exports.Set("roomOperations", Napi::Function::New(env, RoomOperations));
+  exports.Set("remoteUser", Napi::Function::New(env, RemoteUser));
 }
 
 static AddExports roomExports(&InitRoom);

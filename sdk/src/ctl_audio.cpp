@@ -1,9 +1,11 @@
-// Audio controls: the microphone (10 ms frames of a tone while capturing,
-// scaled by the capture volume) and the audio properties reports, computed
-// from what the microphone captured and, for each remote user present in a
-// joined room, from a simulated voice.
+// Audio controls: the microphone (10 ms frames of its device's tone while
+// capturing, scaled by the capture volume and the device's volume and mute)
+// and the audio properties reports, computed from what the microphone
+// captured and, for each remote user present in a joined room, from a
+// simulated voice.
 #include <cmath>
 
+#include "device_world.h"
 #include "frames.h"
 
 namespace standin {
@@ -12,7 +14,6 @@ namespace {
 using namespace tavrortc;
 
 constexpr int kFrameMs = 10;
-constexpr double kToneHz = 440;
 
 int recorded(const char* op, json args) {
   journalRecord(op, std::move(args));
@@ -52,8 +53,10 @@ int StandInVideo::setVoiceReverbType(int type) {
 }
 int StandInVideo::setRemoteAudioPlaybackVolume(const char* room_id, const char* user_id,
                                                int volume) {
-  return recorded("setRemoteAudioPlaybackVolume",
-                  {{"room_id", text(room_id)}, {"user_id", text(user_id)}, {"volume", volume}});
+  int ret = recorded("setRemoteAudioPlaybackVolume",
+                     {{"room_id", text(room_id)}, {"user_id", text(user_id)}, {"volume", volume}});
+  if (ret == 0) roomsSetRemoteVolume(this, room_id ? room_id : "", user_id ? user_id : "", volume);
+  return ret;
 }
 int StandInVideo::setLocalVoicePitch(int pitch) {
   return recorded("setLocalVoicePitch", {{"pitch", pitch}});
@@ -71,40 +74,74 @@ int StandInVideo::setCaptureVolume(int index, int volume) {
   return ret;
 }
 
+double StandInVideo::captureMicrophone(StandInAudioFrame& frame, int ms, double* phase) {
+  CaptureDevice device;
+  if (DeviceWorld* world = deviceWorld()) device = world->captureDevice(DeviceKind::kAudioCapture);
+  int volume;
+  bool on;
+  {
+    std::lock_guard<std::mutex> lock(m_audioMutex);
+    volume = m_captureVolume;
+    on = m_microphoneOn;
+  }
+  fillTone(frame, ms, deviceToneHz(device.id), phase);
+  // The capture volume (percent) and the device's volume (100: as it is).
+  double gain =
+      on && !device.mute && !device.id.empty() ? volume / 100.0 * device.volume / 100.0 : 0;
+  double sum = 0;
+  auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
+  size_t count = static_cast<size_t>(frame.m_size) / 2;
+  for (size_t i = 0; i < count; ++i) {
+    double v = std::max(-32768.0, std::min(32767.0, samples[i] * gain));
+    samples[i] = static_cast<int16_t>(v);
+    sum += (v / 32768) * (v / 32768);
+  }
+  return count ? std::sqrt(sum / static_cast<double>(count)) : 0;
+}
+
+namespace {
+
+void reportAudioState(StandInVideo& engine, LocalAudioStreamState state,
+                      LocalAudioStreamError error) {
+  engine.soon(0, [&engine, state, error] {
+    if (auto* handler = engine.listeners().handler) handler->onLocalAudioStateChanged(state, error);
+  });
+}
+
+}  // namespace
+
 void StandInVideo::startMicrophone() {
   const json& a = params().value("local_audio", json());
   int rate = positiveInt(a, "sample_rate", 48000);
   int channels = positiveInt(a, "channels", 2);
-  {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    m_microphoneOn = true;
+  DeviceWorld* world = deviceWorld();
+  bool device = world && !world->captureDevice(DeviceKind::kAudioCapture).id.empty();
+  // State changes and their reports in one order.
+  std::lock_guard<std::mutex> lock(m_audioMutex);
+  if (m_microphoneOn) return;
+  if (!device) {
+    reportAudioState(*this, kLocalAudioStreamStateFailed, kLocalAudioStreamErrorNoDevice);
+    return;
   }
+  m_microphoneOn = true;
+  reportAudioState(*this, kLocalAudioStreamStateCapturing, kLocalAudioStreamErrorOk);
   auto phase = std::make_shared<double>(0);
   every(
       "microphone", kFrameMs,
       [this, rate, channels, phase](int) {
+        {
+          // Reports run on this thread too: no frame follows the stop's.
+          std::lock_guard<std::mutex> lock(m_audioMutex);
+          if (!m_microphoneOn) return false;
+        }
         StandInAudioFrame frame;
         frame.m_sampleRate = rate;
         frame.m_channels = channels;
         frame.m_renderTimeMs = nowMs();
-        fillTone(frame, kFrameMs, kToneHz, phase.get());
-        int volume;
+        double rms = captureMicrophone(frame, kFrameMs, phase.get());
         {
           std::lock_guard<std::mutex> lock(m_audioMutex);
-          volume = m_captureVolume;
-        }
-        // The capture volume scales the samples; RMS of what was captured.
-        double sum = 0;
-        auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
-        size_t count = frame.m_samples.size() / 2;
-        for (size_t i = 0; i < count; ++i) {
-          double v = std::max(-32768.0, std::min(32767.0, samples[i] * volume / 100.0));
-          samples[i] = static_cast<int16_t>(v);
-          sum += (v / 32768) * (v / 32768);
-        }
-        {
-          std::lock_guard<std::mutex> lock(m_audioMutex);
-          m_micRms = count ? std::sqrt(sum / count) : 0;
+          m_micRms = rms;
         }
         if (auto* observer = listeners().audio) observer->onRecordAudioFrame(frame);
         frame.scribble();
@@ -113,31 +150,30 @@ void StandInVideo::startMicrophone() {
       0);
 }
 
+void StandInVideo::stopMicrophone(LocalAudioStreamState state, LocalAudioStreamError error) {
+  {
+    std::lock_guard<std::mutex> lock(m_audioMutex);
+    if (!m_microphoneOn) return;
+    m_microphoneOn = false;
+    m_micRms = 0;
+    reportAudioState(*this, state, error);
+  }
+  cancel("microphone");
+}
+
+void StandInVideo::microphoneLost() {
+  stopMicrophone(kLocalAudioStreamStateFailed, kLocalAudioStreamErrorDeviceRemoved);
+}
+
 int StandInVideo::startAudioCapture() {
   int ret = recorded("startAudioCapture", json::object());
-  if (!scheduled("microphone")) startMicrophone();
-  soon(0, [this] {
-    if (auto* handler = listeners().handler) {
-      handler->onLocalAudioStateChanged(static_cast<LocalAudioStreamState>(1),
-                                        kLocalAudioStreamErrorOk);
-    }
-  });
+  startMicrophone();
   return ret;
 }
 
 int StandInVideo::stopAudioCapture() {
   int ret = recorded("stopAudioCapture", json::object());
-  cancel("microphone");
-  {
-    std::lock_guard<std::mutex> lock(m_audioMutex);
-    m_microphoneOn = false;
-    m_micRms = 0;
-  }
-  soon(0, [this] {
-    if (auto* handler = listeners().handler) {
-      handler->onLocalAudioStateChanged(kLocalAudioStreamStateStopped, kLocalAudioStreamErrorOk);
-    }
-  });
+  stopMicrophone(kLocalAudioStreamStateStopped, kLocalAudioStreamErrorOk);
   return ret;
 }
 
@@ -152,14 +188,16 @@ int StandInVideo::enableAudioPropertiesReport(const AudioPropertiesConfig* confi
     return ret;
   }
   AudioPropertiesConfig c = *config;
-  // The tone's bin among 257 over half the 48 kHz sample rate.
-  const int toneBin = static_cast<int>(std::lround(kToneHz / (24000.0 / 256)));
-  every("audio-properties", std::max(10, c.interval), [this, c, toneBin](int) {
+  every("audio-properties", std::max(10, c.interval), [this, c](int) {
     double rms;
     {
       std::lock_guard<std::mutex> lock(m_audioMutex);
       rms = m_microphoneOn ? m_micRms : 0;
     }
+    // The tone's bin among 257 over half the 48 kHz sample rate.
+    DeviceWorld* world = deviceWorld();
+    double hz = deviceToneHz(world ? world->captureDevice(DeviceKind::kAudioCapture).id : "");
+    const int toneBin = static_cast<int>(std::lround(hz / (24000.0 / 256)));
     LocalAudioPropertiesInfo local;
     local.stream_index = kStreamIndexMain;
     local.audio_properties_info = levels(rms, c.enable_spectrum, c.enable_vad, toneBin);

@@ -2,9 +2,10 @@
 // setServerParams its result; getPeerOnlineStatus answers from the parameter
 // key "online_users" (ids of simulated users who are online). Every send
 // reports its result with the id it answered; a message to an online user
-// comes back from that user, all its bytes. Sends need a login: without one
-// their result is kErrorNotLoggedIn, and kErrorPeerOffline for a user who is
-// not online.
+// comes back from that user, all its bytes. Sends, setServerParams and
+// getPeerOnlineStatus need a login: without one they answer and report
+// kErrorNotLoggedIn (as the status of getPeerOnlineStatus), and a send to a
+// user who is not online reports kErrorPeerOffline.
 #include <algorithm>
 
 #include "standin.h"
@@ -62,21 +63,23 @@ int StandInVideo::updateLoginToken(const char* token) {
 }
 
 int StandInVideo::setServerParams(const char* signature, const char* url) {
-  int ret = recorded("setServerParams", {{"signature", text(signature)}, {"url", text(url)}});
-  soon(kResultMs, [this] {
-    if (auto* handler = listeners().handler) handler->onServerParamsSetResult(0);
+  journalRecord("setServerParams", {{"signature", text(signature)}, {"url", text(url)}});
+  const int error = m_loggedIn ? 0 : kErrorNotLoggedIn;
+  soon(kResultMs, [this, error] {
+    if (auto* handler = listeners().handler) handler->onServerParamsSetResult(error);
   });
-  return ret;
+  return scriptInt("setServerParams", error);
 }
 
 int StandInVideo::getPeerOnlineStatus(const char* peer_user_id) {
-  int ret = recorded("getPeerOnlineStatus", {{"peer_user_id", text(peer_user_id)}});
+  journalRecord("getPeerOnlineStatus", {{"peer_user_id", text(peer_user_id)}});
   std::string peer = peer_user_id ? peer_user_id : "";
-  int status = online(params(), peer) ? 1 : 0;
+  const bool loggedIn = m_loggedIn;
+  int status = !loggedIn ? kErrorNotLoggedIn : online(params(), peer) ? 1 : 0;
   soon(kResultMs, [this, peer, status] {
     if (auto* handler = listeners().handler) handler->onGetPeerOnlineStatus(peer.c_str(), status);
   });
-  return ret;
+  return scriptInt("getPeerOnlineStatus", loggedIn ? 0 : kErrorNotLoggedIn);
 }
 
 int64_t StandInVideo::sendUserMessageOutsideRoom(const char* uid, const char* message,

@@ -1,6 +1,7 @@
 // Network settings: every call journaled; a network detection reports a probe
 // of each link asked for every "network_detection_interval_ms" (default 1000)
-// until stopNetworkDetection, or until three minutes have passed.
+// until stopNetworkDetection, or until three minutes have passed. A start
+// that asks for neither link answers kInvalidArgument and changes nothing.
 #include "standin.h"
 
 namespace standin {
@@ -9,6 +10,7 @@ namespace {
 using namespace tavrortc;
 
 constexpr int kDetectionLimitMs = 180000;
+constexpr int kInvalidArgument = -2;
 
 int recorded(const char* op, json args) {
   journalRecord(op, std::move(args));
@@ -56,12 +58,14 @@ int StandInVideo::feedback(const ProblemFeedbackOption* options, int count,
 
 int StandInVideo::startNetworkDetection(bool is_test_uplink, int expected_uplink_bitrate,
                                         bool is_test_downlink, int expected_downlink_bitrate) {
-  int ret =
-      recorded("startNetworkDetection", {{"is_test_uplink", is_test_uplink},
-                                         {"expected_uplink_bitrate", expected_uplink_bitrate},
-                                         {"is_test_downlink", is_test_downlink},
-                                         {"expected_downlink_bitrate", expected_downlink_bitrate}});
-  if (ret != 0 || (!is_test_uplink && !is_test_downlink)) return ret;
+  journalRecord("startNetworkDetection",
+                {{"is_test_uplink", is_test_uplink},
+                 {"expected_uplink_bitrate", expected_uplink_bitrate},
+                 {"is_test_downlink", is_test_downlink},
+                 {"expected_downlink_bitrate", expected_downlink_bitrate}});
+  const bool any = is_test_uplink || is_test_downlink;
+  int ret = scriptInt("startNetworkDetection", any ? 0 : kInvalidArgument);
+  if (ret != 0 || !any) return ret;
   int period = intervalMs(params(), "network_detection_interval_ms");
   if (period == 0) period = 1000;
   const int probes = std::max(1, kDetectionLimitMs / period);

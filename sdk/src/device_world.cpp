@@ -375,6 +375,7 @@ bool DeviceWorld::plug(DeviceKind kind, SimDevice device, bool asDefault) {
 }
 
 bool DeviceWorld::unplug(DeviceKind kind, const std::string& id) {
+  bool lost = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     Kind& k = m_kinds[int(kind)];
@@ -385,11 +386,35 @@ bool DeviceWorld::unplug(DeviceKind kind, const std::string& id) {
     // The current device gone, or the default changed while following:
     // the system's default takes over.
     if (k.current == id || k.follow) k.current = k.devices.empty() ? "" : k.devices.front().id;
+    lost = k.current.empty();
     if (k.testDevice == id) k.testDevice.clear();
   }
   reportState(kind, id, tavrortc::kMediaDeviceStateRemoved);
+  // No device left to fall back to: what captured on it stops.
+  if (lost && kind == kCapture) m_engine.microphoneLost();
+  if (lost && kind == kCamera) m_engine.cameraLost();
   return true;
 }
+
+CaptureDevice DeviceWorld::captureDevice(DeviceKind kind) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const Kind& k = m_kinds[int(kind)];
+  return {k.current, k.volume, k.mute};
+}
+
+namespace {
+
+int idKey(const std::string& id) {
+  unsigned sum = 0;
+  for (unsigned char c : id) sum += c;
+  return static_cast<int>(sum % 8);
+}
+
+}  // namespace
+
+double deviceToneHz(const std::string& id) { return 220 + 44 * idKey(id); }
+
+int deviceTint(const std::string& id) { return 16 * idKey(id); }
 
 json DeviceWorld::state(DeviceKind kind) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -528,8 +553,6 @@ Manager* manager(const char* op, Manager* m) {
   journalRecord(op, json::object());
   return scriptNull(op) ? nullptr : m;
 }
-
-SimRegistration registration("devices", [](StandInVideo& engine) { engine.startDeviceWorld(); });
 
 }  // namespace
 

@@ -28,6 +28,20 @@ struct SimDevice {
   std::string id;
 };
 
+// The device a capture runs on: its id ("" when there is none), its volume
+// (0 to 255, 100 leaves the signal as it is) and mute.
+struct CaptureDevice {
+  std::string id;
+  unsigned int volume = 100;
+  bool mute = false;
+};
+
+// What tells the devices apart in what they capture: k, the sum of the id's
+// bytes mod 8, gives a microphone's tone of 220 + 44k Hz and a camera's tint
+// of 16k.
+PELMORA_RTC_API double deviceToneHz(const std::string& id);
+PELMORA_RTC_API int deviceTint(const std::string& id);
+
 // Collections handed out and given back, over the process; a use after
 // release is getCount() or getDevice() after release().
 using CollectionCounts = UseCounts;
@@ -56,6 +70,8 @@ class PELMORA_RTC_API DeviceWorld : public std::enable_shared_from_this<DeviceWo
   bool plug(DeviceKind kind, SimDevice device, bool asDefault);
   bool unplug(DeviceKind kind, const std::string& id);
   json state(DeviceKind kind);
+  // The current device of kind, as capture uses it.
+  CaptureDevice captureDevice(DeviceKind kind);
 
   // For the managers (device_world.cpp).
   std::vector<SimDevice> list(DeviceKind kind);

@@ -172,6 +172,8 @@ IRTCVideo* createRTCVideo(const char* app_id, IRTCVideoEventHandler* handler,
     standin::g_storage = new standin::StandInVideo(handler, params);
   }
   standin::g_engine = standin::g_storage;
+  // The devices come first: the simulations capture on them from the start.
+  standin::g_engine->startDeviceWorld();
   for (auto& sim : standin::sims()) sim.second(*standin::g_engine);
   return standin::g_engine;
 }

@@ -51,9 +51,10 @@ PELMORA_RTC_API std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& sp
 PELMORA_RTC_API tavrortc::IVideoFrame* newVideoFrame(std::shared_ptr<VideoPixels> pixels,
                                                      bool nullCopies = false);
 
-// The camera's test pattern: diagonal stripes drifting with the frame number n.
+// The camera's test pattern: diagonal stripes drifting with the frame number n,
+// the chroma planes summing to twice the tint (mod 256).
 PELMORA_RTC_API std::shared_ptr<VideoPixels> testPattern(int width, int height, int n,
-                                                         int64_t timestamp);
+                                                         int64_t timestamp, int tint = 0);
 // Wall-clock time in ms, the frames' timestamps.
 PELMORA_RTC_API int64_t nowMs();
 

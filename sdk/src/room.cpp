@@ -1,15 +1,16 @@
 // The stand-in room: journal of every call, a serial worker that plays the
-// simulated room (state, remote users, send results and, when the parameter
-// text sets "room_stats_interval_ms" or "network_quality_interval_ms", periodic
-// reports while joined), and the handler gate that destroy() closes. Rooms
-// outlive their engine: its shutdown leaves them inert, answering
-// kErrorEngineDestroyed to every call.
+// simulated call (remote_side.h: state, remote users, subscriptions, frames,
+// and, when the parameter text sets "room_stats_interval_ms" or
+// "network_quality_interval_ms", periodic reports while joined) and send
+// results, and the handler gate that destroy() closes. Rooms outlive their
+// engine: its shutdown leaves them inert, answering kErrorEngineDestroyed to
+// every call.
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
 
-#include "standin.h"
+#include "remote_side.h"
 
 namespace standin {
 namespace {
@@ -65,16 +66,18 @@ std::vector<StandInRoom*> g_rooms;
 // Signalled when rooms held outside the lock are let go (letGo).
 std::condition_variable g_roomsLetGo;
 
-class StandInRoom final : public IRTCRoom {
+class StandInRoom final : public IRTCRoom, CallHost {
  public:
   StandInRoom(StandInVideo* engine, std::string id, json params)
       : m_engine(engine),
         m_id(std::move(id)),
         m_params(std::move(params)),
         m_statsMs(intervalMs(m_params, "room_stats_interval_ms")),
-        m_qualityMs(intervalMs(m_params, "network_quality_interval_ms")) {}
+        m_qualityMs(intervalMs(m_params, "network_quality_interval_ms")),
+        m_side(*this, m_params) {}
 
   const std::string& id() const { return m_id; }
+  RemoteSide& side() { return m_side; }
   StandInVideo* engine() const { return m_engine; }
   void detach() { m_engine = nullptr; }
   // Users holding the room outside g_roomsMutex, which guards the count.
@@ -102,7 +105,8 @@ class StandInRoom final : public IRTCRoom {
   }
 
   // Closes the gate, waits for running handler calls and joins the worker: no
-  // handler call afterwards. The room itself stays valid.
+  // handler call afterwards. What the call started stops, reported to the
+  // engine while it is there. The room itself stays valid.
   void stop() {
     std::thread worker;
     {
@@ -113,8 +117,41 @@ class StandInRoom final : public IRTCRoom {
       m_wake.wait(lock, [this] { return m_calls == 0; });
       worker.swap(m_worker);
     }
-    if (worker.joinable()) worker.join();
+    if (!worker.joinable()) return;
+    worker.join();
+    // Reports go out on a stand-in thread, as all of them do.
+    std::thread([this] { m_side.end(); }).join();
   }
+
+  // ---- CallHost
+  const std::string& roomId() const override { return m_id; }
+  void toRoom(const std::function<void(IRTCRoomEventHandler&)>& fn) override {
+    call([&](const Listeners& l) {
+      if (l.room) fn(*l.room);
+    });
+  }
+  Listeners listeners() override {
+    StandInVideo* e = m_engine;
+    return e ? e->listeners() : Listeners();
+  }
+  void then(int gapMs, std::function<void()> step) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Clock::time_point from = m_inserted ? m_lastInserted : Clock::now();
+    m_lastInserted = from + std::chrono::milliseconds(gapMs);
+    m_actions.insert(
+        m_actions.begin() + static_cast<std::ptrdiff_t>(std::min(m_inserted, m_actions.size())),
+        Step{m_lastInserted, std::move(step)});
+    ++m_inserted;
+  }
+  void clock(const std::string& key, int64_t periodUs, int64_t firstUs,
+             std::function<void(int64_t)> tick) override {
+    Beat& b = m_clocks[key];
+    b.periodUs = std::max<int64_t>(periodUs, 1);
+    b.due = Clock::now() + std::chrono::microseconds(firstUs);
+    b.n = 0;
+    b.tick = std::move(tick);
+  }
+  void stopClock(const std::string& key) override { m_clocks.erase(key); }
 
   void destroy() override {
     record("destroy", json::object());
@@ -145,14 +182,26 @@ class StandInRoom final : public IRTCRoom {
     int ret = answer("joinRoom");
     if (ret != 0) return ret;
     std::string uid = user_info && user_info->uid ? user_info->uid : "";
-    post([this, uid] { simulateJoin(uid); });
+    bool given = config != nullptr;
+    RoomJoinConfig c = given ? *config : RoomJoinConfig();
+    post([this, uid, given, c] {
+      if (!m_side.joined()) startReports();
+      m_side.join(uid, given ? &c : nullptr);
+    });
     return ret;
   }
 
   int leaveRoom() override {
     record("leaveRoom", json::object());
-    post([this] { simulateLeave(); });
-    return answer("leaveRoom");
+    int ret = answer("leaveRoom");
+    if (ret == 0) {
+      post([this] {
+        stopClock("room-stats");
+        stopClock("network-quality");
+        m_side.leave();
+      });
+    }
+    return ret;
   }
 
   int setUserVisibility(bool enable) override {
@@ -168,25 +217,43 @@ class StandInRoom final : public IRTCRoom {
   }
 
   int setRemoteVideoConfig(const char* user_id, const RemoteVideoSettings* settings) override {
-    return recorded("setRemoteVideoConfig",
-                    {{"user_id", text(user_id)},
-                     {"config", settings ? videoSettingsJson(*settings) : json(nullptr)}});
+    int ret = recorded("setRemoteVideoConfig",
+                       {{"user_id", text(user_id)},
+                        {"config", settings ? videoSettingsJson(*settings) : json(nullptr)}});
+    if (ret != 0 || !settings) return ret;
+    std::string uid = user_id ? user_id : "";
+    RemoteVideoSettings v = *settings;
+    post([this, uid, v] { m_side.setWanted(uid, v); });
+    return ret;
   }
-  int publishStream(MediaStreamType type) override { return typed("publishStream", type); }
-  int unpublishStream(MediaStreamType type) override { return typed("unpublishStream", type); }
-  int publishScreen(MediaStreamType type) override { return typed("publishScreen", type); }
-  int unpublishScreen(MediaStreamType type) override { return typed("unpublishScreen", type); }
+  int publishStream(MediaStreamType type) override {
+    return published("publishStream", type, false, true);
+  }
+  int unpublishStream(MediaStreamType type) override {
+    return published("unpublishStream", type, false, false);
+  }
+  int publishScreen(MediaStreamType type) override {
+    return published("publishScreen", type, true, true);
+  }
+  int unpublishScreen(MediaStreamType type) override {
+    return published("unpublishScreen", type, true, false);
+  }
   int subscribeStream(const char* user_id, MediaStreamType type) override {
-    return recorded("subscribeStream", {{"user_id", text(user_id)}, {"type", type}});
+    return subscribed("subscribeStream", user_id, type, false, true);
   }
   int unsubscribeStream(const char* user_id, MediaStreamType type) override {
-    return recorded("unsubscribeStream", {{"user_id", text(user_id)}, {"type", type}});
+    return subscribed("unsubscribeStream", user_id, type, false, false);
   }
   int subscribeScreen(const char* user_id, MediaStreamType type) override {
-    return recorded("subscribeScreen", {{"user_id", text(user_id)}, {"type", type}});
+    return subscribed("subscribeScreen", user_id, type, true, true);
   }
   int unsubscribeScreen(const char* user_id, MediaStreamType type) override {
-    return recorded("unsubscribeScreen", {{"user_id", text(user_id)}, {"type", type}});
+    return subscribed("unsubscribeScreen", user_id, type, true, false);
+  }
+
+  // Runs a driver move of a remote user on the worker.
+  void remoteMove(std::function<void(RemoteSide&)> move) {
+    post([this, move] { move(m_side); });
   }
   int pauseAllSubscribedStream(MediaStreamType type) override {
     return typed("pauseAllSubscribedStream", type);
@@ -303,20 +370,38 @@ class StandInRoom final : public IRTCRoom {
     return answer(op);
   }
   int typed(const char* op, MediaStreamType type) { return recorded(op, {{"type", type}}); }
+  int published(const char* op, MediaStreamType type, bool screen, bool on) {
+    int ret = typed(op, type);
+    if (ret == 0) post([this, type, screen, on] { m_side.publishLocal(type, screen, on); });
+    return ret;
+  }
+  int subscribed(const char* op, const char* user_id, MediaStreamType type, bool screen, bool on) {
+    int ret = recorded(op, {{"user_id", text(user_id)}, {"type", type}});
+    if (ret != 0) return ret;
+    std::string uid = user_id ? user_id : "";
+    post([this, uid, type, screen, on] {
+      if (on) {
+        m_side.subscribe(uid, type, screen);
+      } else {
+        m_side.unsubscribe(uid, type, screen);
+      }
+    });
+    return ret;
+  }
   // A send answers its message id and reports its result shortly after.
   int64_t sent(const char* op, json args, bool toRoom) {
     record(op, std::move(args));
     if (!m_engine) return kErrorEngineDestroyed;
     int64_t id = scriptInt64(op, g_nextMessageId++);
     post([this, id, toRoom] {
-      if (!pause(kEventGapMs)) return;
-      call([&](const Listeners& l) {
-        if (!l.room) return;
-        if (toRoom) {
-          l.room->onRoomMessageSendResult(id, 0);
-        } else {
-          l.room->onUserMessageSendResult(id, 0);
-        }
+      then(kEventGapMs, [this, id, toRoom] {
+        this->toRoom([&](IRTCRoomEventHandler& h) {
+          if (toRoom) {
+            h.onRoomMessageSendResult(id, 0);
+          } else {
+            h.onUserMessageSendResult(id, 0);
+          }
+        });
       });
     });
     return id;
@@ -326,171 +411,89 @@ class StandInRoom final : public IRTCRoom {
   void post(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return;
-    m_actions.push_back(std::move(action));
+    m_actions.push_back(Step{Clock::now(), std::move(action)});
     if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
     m_wake.notify_all();
   }
 
-  // Runs the queued actions in order and, while joined, the periodic reports
-  // when they are due.
+  // Runs the queued steps in order, each when due, and the clocks between
+  // them, whichever is due first.
   void work() {
     for (;;) {
       std::function<void()> action;
+      std::string due;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        auto ready = [this] { return m_closed || !m_actions.empty(); };
-        if (reporting()) {
-          m_wake.wait_until(lock, std::min(m_nextStats, m_nextQuality), ready);
-        } else {
-          m_wake.wait(lock, ready);
+        for (;;) {
+          if (m_closed) return;
+          Clock::time_point now = Clock::now();
+          Clock::time_point stepAt =
+              m_actions.empty() ? Clock::time_point::max() : m_actions.front().due;
+          auto beat = std::min_element(m_clocks.begin(), m_clocks.end(), [](auto& x, auto& y) {
+            return x.second.due < y.second.due;
+          });
+          Clock::time_point beatAt =
+              beat == m_clocks.end() ? Clock::time_point::max() : beat->second.due;
+          if (stepAt <= now && stepAt <= beatAt) {
+            action = std::move(m_actions.front().fn);
+            m_actions.pop_front();
+            break;
+          }
+          if (beatAt <= now) {
+            due = beat->first;
+            break;
+          }
+          Clock::time_point until = std::min(stepAt, beatAt);
+          if (until == Clock::time_point::max()) {
+            m_wake.wait(lock);
+          } else {
+            m_wake.wait_until(lock, until);
+          }
         }
-        if (m_closed) return;
-        if (!m_actions.empty()) {
-          action = std::move(m_actions.front());
-          m_actions.pop_front();
-        }
+        m_inserted = 0;
       }
       if (action) {
         action();
       } else {
-        reportDue();
+        runClock(due);
       }
     }
   }
 
-  // Worker only: periodic reports are on while joined.
-  bool reporting() const { return m_joined && (m_statsMs > 0 || m_qualityMs > 0); }
-
-  void scheduleReports() {
+  // Worker only: one tick of a clock; intervals it missed are skipped, not
+  // caught up.
+  void runClock(const std::string& key) {
+    Beat& b = m_clocks[key];
+    int64_t n = b.n;
+    std::function<void(int64_t)> tick = b.tick;  // the tick may replace its clock
+    const auto period = std::chrono::microseconds(b.periodUs);
+    b.due += period;
+    ++b.n;
     Clock::time_point now = Clock::now();
-    m_nextStats =
-        m_statsMs > 0 ? now + std::chrono::milliseconds(m_statsMs) : Clock::time_point::max();
-    m_nextQuality =
-        m_qualityMs > 0 ? now + std::chrono::milliseconds(m_qualityMs) : Clock::time_point::max();
+    if (b.due <= now) {
+      int64_t missed = (now - b.due) / period + 1;
+      b.due += missed * period;
+      b.n += missed;
+    }
+    tick(n);
   }
 
-  // Worker only: the room's statistics and the network quality of everyone in
-  // it, each when its interval has passed.
-  void reportDue() {
-    Clock::time_point now = Clock::now();
-    if (now >= m_nextStats) {
-      m_nextStats = now + std::chrono::milliseconds(m_statsMs);
-      RtcRoomStats stats;
-      stats.rtt = 40;
-      stats.duration = static_cast<uint32_t>(elapsedMs() / 1000);
-      stats.user_count = static_cast<uint32_t>(m_present.size() + 1);
-      stats.tx_kbitrate = stats.tx_audio_kbitrate = 48;
-      stats.rx_kbitrate = stats.rx_audio_kbitrate = static_cast<uint16_t>(48 * m_present.size());
-      call([&](const Listeners& l) {
-        if (l.room) l.room->onRoomStats(stats);
-      });
+  // Worker only: the periodic reports of a joined room.
+  void startReports() {
+    if (m_statsMs > 0) {
+      clock("room-stats", int64_t{m_statsMs} * 1000, int64_t{m_statsMs} * 1000,
+            [this](int64_t) { m_side.reportStats(m_statsMs); });
     }
-    if (now >= m_nextQuality) {
-      m_nextQuality = now + std::chrono::milliseconds(m_qualityMs);
-      auto quality = [](const std::string& uid) {
-        NetworkQualityStats q;
-        q.uid = uid.c_str();
-        q.rtt = 40;
-        q.total_bandwidth = 2000;
-        q.tx_quality = q.rx_quality = 1;  // excellent
-        return q;
-      };
-      std::vector<NetworkQualityStats> remotes;
-      for (const std::string& remote : m_present) remotes.push_back(quality(remote));
-      NetworkQualityStats local = quality(m_localUid);
-      call([&](const Listeners& l) {
-        if (l.room) {
-          l.room->onNetworkQuality(local, remotes.data(), static_cast<int>(remotes.size()));
-        }
-      });
+    if (m_qualityMs > 0) {
+      clock("network-quality", int64_t{m_qualityMs} * 1000, int64_t{m_qualityMs} * 1000,
+            [this](int64_t) { m_side.reportQuality(); });
     }
   }
 
-  // Waits ms on the worker; false once the room stops.
-  bool pause(int ms) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_closed; });
-    return !m_closed;
-  }
-
-  int elapsedMs() const {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_joinedAt).count());
-  }
-
-  // Worker only: changes who is present; other threads read it under the lock.
  public:
-  std::vector<std::string> present() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_present;
-  }
+  std::vector<std::string> present() { return m_side.present(); }
 
  private:
-  template <class Change>
-  void setPresent(Change change) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    change();
-  }
-
-  // Worker only: the local user is in the room, then the configured remote
-  // users join and publish.
-  void simulateJoin(const std::string& uid) {
-    bool rejoin = m_joined;
-    if (!rejoin) {
-      m_joinedAt = Clock::now();
-      scheduleReports();
-    }
-    m_joined = true;
-    m_localUid = uid;
-    if (!pause(kEventGapMs)) return;
-    std::string extra = json{{"elapsed", elapsedMs()}, {"join_type", rejoin ? 1 : 0}}.dump();
-    call([&](const Listeners& l) {
-      if (l.room) l.room->onRoomStateChanged(m_id.c_str(), uid.c_str(), 0, extra.c_str());
-    });
-    auto users = m_params.find("remote_users");
-    if (users == m_params.end() || !users->is_array()) return;
-    for (const json& u : *users) {
-      if (!u.is_string()) continue;
-      std::string remote = u.get<std::string>();
-      if (std::find(m_present.begin(), m_present.end(), remote) != m_present.end()) continue;
-      if (!pause(kEventGapMs)) return;
-      setPresent([&] { m_present.push_back(remote); });
-      UserInfo info;
-      info.uid = remote.c_str();
-      info.extra_info = "";
-      call([&](const Listeners& l) {
-        if (l.room) l.room->onUserJoined(info, elapsedMs());
-      });
-      if (!pause(kEventGapMs)) return;
-      call([&](const Listeners& l) {
-        if (l.room) l.room->onUserPublishStream(remote.c_str(), kMediaStreamTypeBoth);
-      });
-    }
-  }
-
-  // Worker only: the remote users stop publishing and leave, then the local
-  // user's stay ends.
-  void simulateLeave() {
-    if (!m_joined) return;
-    for (const std::string& remote : m_present) {
-      if (!pause(kEventGapMs)) return;
-      call([&](const Listeners& l) {
-        if (!l.room) return;
-        l.room->onUserUnpublishStream(remote.c_str(), kMediaStreamTypeBoth,
-                                      kStreamRemoveReasonUnpublish);
-        l.room->onUserLeave(remote.c_str(), kUserOfflineReasonQuit);
-      });
-    }
-    RtcRoomStats stats;
-    stats.duration = static_cast<uint32_t>(elapsedMs() / 1000);
-    stats.user_count = static_cast<uint32_t>(m_present.size() + 1);
-    setPresent([&] { m_present.clear(); });
-    m_joined = false;
-    call([&](const Listeners& l) {
-      if (l.room) l.room->onLeaveRoom(stats);
-    });
-  }
-
   std::atomic<StandInVideo*> m_engine;  // null once the engine shut down
   const std::string m_id;
   const json m_params;
@@ -499,6 +502,17 @@ class StandInRoom final : public IRTCRoom {
   RangeAudio m_rangeAudio{*this};
   SpatialAudio m_spatialAudio{*this};
 
+  struct Step {
+    Clock::time_point due;
+    std::function<void()> fn;
+  };
+  struct Beat {
+    Clock::time_point due;
+    int64_t periodUs = 1;
+    int64_t n = 0;
+    std::function<void(int64_t)> tick;
+  };
+
   std::mutex m_mutex;
   std::condition_variable m_wake;
   IRTCRoomEventHandler* m_handler = nullptr;
@@ -506,17 +520,13 @@ class StandInRoom final : public IRTCRoom {
   int m_calls = 0;        // handler calls running
   int m_holds = 0;        // under g_roomsMutex: see holds()
   bool m_closed = false;  // no handler call can start, the worker ends
-  std::deque<std::function<void()>> m_actions;
+  std::deque<Step> m_actions;
+  size_t m_inserted = 0;  // steps the running action inserted (then())
+  Clock::time_point m_lastInserted;
   std::thread m_worker;
-
-  // The simulated room, touched by the worker only (m_present written under
-  // the lock).
-  bool m_joined = false;
-  Clock::time_point m_joinedAt;
-  std::string m_localUid;
-  Clock::time_point m_nextStats = Clock::time_point::max();
-  Clock::time_point m_nextQuality = Clock::time_point::max();
-  std::vector<std::string> m_present;
+  // Worker only (and stop() once the worker has ended).
+  std::map<std::string, Beat> m_clocks;
+  RemoteSide m_side;
 };
 
 // The listed rooms that match, each held until letGo(): its destroy() waits.
@@ -571,6 +581,46 @@ std::vector<std::pair<std::string, std::string>> presentRemoteUsers(StandInVideo
     for (const std::string& uid : room->present()) users.emplace_back(room->id(), uid);
   }
   return users;
+}
+
+void roomsSetRemoteVolume(StandInVideo* engine, const std::string& roomId,
+                          const std::string& userId, int volume) {
+  std::vector<StandInRoom*> rooms = holdRooms(
+      [&](StandInRoom* room) { return room->engine() == engine && room->id() == roomId; });
+  for (StandInRoom* room : rooms) room->side().setVolume(userId, volume);
+  letGo(rooms);
+}
+
+int roomRemoteUser(const std::string& roomId, const std::string& action, const json& args) {
+  std::function<void(RemoteSide&)> move;
+  std::string uid = args.is_object() && args.value("uid", json()).is_string()
+                        ? args["uid"].get<std::string>()
+                        : "";
+  int type = args.is_object() && args.value("type", json()).is_number_integer()
+                 ? args["type"].get<int>()
+                 : kMediaStreamTypeBoth;
+  bool screen = args.is_object() && args.value("screen", false);
+  RemoteUserSpec spec;
+  if (action == "join" && parseRemoteUser(args, &spec)) {
+    move = [spec](RemoteSide& side) { side.userJoin(spec); };
+  } else if (action == "publish" || action == "unpublish") {
+    bool on = action == "publish";
+    move = [uid, type, screen, on](RemoteSide& side) { side.userPublish(uid, type, screen, on); };
+  } else if (action == "leave") {
+    auto reason = static_cast<UserOfflineReason>(
+        args.is_object() && args.value("reason", json()).is_number_integer()
+            ? args["reason"].get<int>()
+            : kUserOfflineReasonQuit);
+    move = [uid, reason](RemoteSide& side) { side.userLeave(uid, reason); };
+  } else {
+    return -1;
+  }
+  std::vector<StandInRoom*> rooms = holdRooms([&](StandInRoom* room) {
+    return room->id() == roomId && room->engine() != nullptr && room->live();
+  });
+  for (StandInRoom* room : rooms) room->remoteMove(move);
+  letGo(rooms);
+  return static_cast<int>(rooms.size());
 }
 
 int roomFire(const std::string& roomId, const Task& task, int threads, int repeat) {

@@ -4,14 +4,16 @@
 //
 // Pictures are B, G, R, A (format 6) and packed unless the script of
 // getThumbnail / getWindowAppIcon is an object {format, width, height, stride,
-// null_plane}; format 5 is R, G, B, A. The pixel (x, y) of a thumbnail of
-// source s is B = 3x + 40s, G = 5y + 20s, R = (x xor y) + 90s, A = 255, and of
-// an icon of an application with pid p is B = 8x + p, G = 8y + 3p,
+// null_plane}; format 5 is R, G, B, A. A thumbnail is what a capture of the
+// source shows (without the cursor), scaled to the picture's size; the pixel
+// (x, y) of an icon of an application with pid p is B = 8x + p, G = 8y + 3p,
 // R = 4(x + y), A = 255 (each mod 256); row padding is 0x5A.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "libyuv/convert_argb.h"
+#include "libyuv/scale.h"
 #include "video_world.h"
 
 namespace standin {
@@ -150,6 +152,25 @@ void fit(int width, int height, int maxWidth, int maxHeight, PictureSpec* spec) 
   spec->height = std::clamp(static_cast<int>(std::lround(height * scale)), 1, maxHeight);
 }
 
+// The I420 picture scaled to width x height (1 to kMaxFrameSide each), as B,
+// G, R, A rows of width × 4 bytes.
+std::vector<uint8_t> scaledBgra(const VideoPixels& px, int width, int height) {
+  VideoFrameSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.fill = 0;
+  auto scaled = makePixels(spec);
+  libyuv::I420Scale(px.plane[0].data(), px.stride[0], px.plane[1].data(), px.stride[1],
+                    px.plane[2].data(), px.stride[2], px.width, px.height, scaled->plane[0].data(),
+                    scaled->stride[0], scaled->plane[1].data(), scaled->stride[1],
+                    scaled->plane[2].data(), scaled->stride[2], width, height, libyuv::kFilterBox);
+  std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+  libyuv::I420ToARGB(scaled->plane[0].data(), scaled->stride[0], scaled->plane[1].data(),
+                     scaled->stride[1], scaled->plane[2].data(), scaled->stride[2], bgra.data(),
+                     width * 4, width, height);
+  return bgra;
+}
+
 class StandInSourceList final : public IScreenCaptureSourceList {
  public:
   explicit StandInSourceList(std::vector<ScreenSource> sources)
@@ -267,26 +288,32 @@ IVideoFrame* StandInVideo::getThumbnail(int32_t source_type, int64_t source_id, 
                                  {"source_id", source_id},
                                  {"max_width", max_width},
                                  {"max_height", max_height}});
-  const ScreenSource* s = m_videoWorld->findSource(source_id);
+  const ScreenSource* s = m_videoWorld->findSource(source_type, source_id);
   if (!s || max_width <= 0 || max_height <= 0) return nullptr;
+  ScreenCaptureState view;
+  view.source = *s;
+  view.cursor = kMouseCursorCaptureStateOff;
+  auto shown = screenPixels(view, windowsShown(view, m_videoWorld->m_sources), 0);
   PictureSpec spec;
-  fit(s->region.width, s->region.height, std::min(max_width, kMaxFrameSide),
+  fit(shown->width, shown->height, std::min(max_width, kMaxFrameSide),
       std::min(max_height, kMaxFrameSide), &spec);
   if (!scripted("getThumbnail", &spec)) return nullptr;
-  const int id = static_cast<int>(source_id);
-  return newPicture(spec, [id](int x, int y, uint8_t* p) {
-    p[0] = static_cast<uint8_t>(3 * x + 40 * id);
-    p[1] = static_cast<uint8_t>(5 * y + 20 * id);
-    p[2] = static_cast<uint8_t>((x ^ y) + 90 * id);
-    p[3] = 255;
+  // A scripted size is drawn at most kMaxFrameSide a side, its edge repeated.
+  const int width = std::clamp(spec.width, 1, kMaxFrameSide);
+  const int height = std::clamp(spec.height, 1, kMaxFrameSide);
+  const std::vector<uint8_t> bgra = scaledBgra(*shown, width, height);
+  return newPicture(spec, [&](int x, int y, uint8_t* p) {
+    const size_t at =
+        (static_cast<size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
+    std::memcpy(p, &bgra[at], 4);
   });
 }
 
 IVideoFrame* StandInVideo::getWindowAppIcon(int64_t source_id, int max_width, int max_height) {
   journalRecord("getWindowAppIcon",
                 {{"source_id", source_id}, {"max_width", max_width}, {"max_height", max_height}});
-  const ScreenSource* s = m_videoWorld->findSource(source_id);
-  if (!s || s->type != kScreenCaptureSourceTypeWindow || max_width <= 0 || max_height <= 0) {
+  const ScreenSource* s = m_videoWorld->findSource(kScreenCaptureSourceTypeWindow, source_id);
+  if (!s || max_width <= 0 || max_height <= 0) {
     return nullptr;
   }
   PictureSpec spec;

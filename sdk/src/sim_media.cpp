@@ -1,6 +1,6 @@
 // Simulated media, when the parameter text asks for it:
 //   "local_audio": {"sample_rate", "channels"} (or true: 48000 Hz stereo) —
-//       10 ms frames of a 440 Hz tone, to onRecordAudioFrame;
+//       the microphone on from the start (ctl_audio.cpp);
 //   "public_stream_video": {"width", "height", "fps"} (or true: 640x360 at 15) —
 //       frames to every public-stream sink that is set.
 // The camera ("local_video") is the video world's (sim_video.cpp).
@@ -74,20 +74,24 @@ SimRegistration registration("media", &start);
 
 }  // namespace
 
-// Diagonal stripes drifting with the frame number, chroma shifting slowly.
-std::shared_ptr<VideoPixels> testPattern(int width, int height, int n, int64_t timestamp) {
+// Diagonal stripes drifting with the frame number, chroma shifting slowly;
+// U + V is twice the tint (mod 256) in every frame.
+std::shared_ptr<VideoPixels> testPattern(int width, int height, int n, int64_t timestamp,
+                                         int tint) {
   VideoFrameSpec spec;
   spec.width = width;
   spec.height = height;
   spec.timestamp = timestamp;
   spec.fill = 0;
   auto px = makePixels(spec);
+  // Only n mod 256 shows: a long run does not overflow.
+  const unsigned step = static_cast<unsigned>(n) & 0xff;
   for (int r = 0; r < height; ++r) {
     uint8_t* row = px->plane[0].data() + static_cast<size_t>(r) * px->stride[0];
-    for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((x + r + n * 4) * 2);
+    for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((x + r + step * 4) * 2);
   }
-  std::memset(px->plane[1].data(), (64 + n) & 0xff, px->plane[1].size());
-  std::memset(px->plane[2].data(), (192 - n) & 0xff, px->plane[2].size());
+  std::memset(px->plane[1].data(), (64 + step + tint) & 0xff, px->plane[1].size());
+  std::memset(px->plane[2].data(), (192 - step + tint) & 0xff, px->plane[2].size());
   return px;
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <set>
 
 #include "frames.h"
 #include "stream_params.h"
@@ -63,11 +64,13 @@ struct FrameClock {
   }
 };
 
-// A recording to a WAV file, in 10 ms blocks of the microphone's tone. The
-// file is written off the world's lock, under the recording's own; the world
-// thread reports what was written by then.
+// A recording to a WAV file, in 10 ms blocks: of what the microphone captures
+// for the main stream, of a tone for the others. The file is written off the
+// world's lock, under the recording's own; the world thread reports what was
+// written by then.
 struct Recording {
   StreamIndex index = kStreamIndexMain;
+  StandInVideo* engine = nullptr;
   std::string path;
   // Set by open(), before any write.
   Clock::time_point start = Clock::now();
@@ -121,7 +124,11 @@ struct Recording {
     int64_t written = static_cast<int64_t>(m_written.duration);
     if (written + 10 > due) return;
     for (; written + 10 <= due; written += 10) {
-      fillTone(block, 10, 440, &phase);
+      if (index == kStreamIndexMain) {
+        engine->captureMicrophone(block, 10, &phase);
+      } else {
+        fillTone(block, 10, 440, &phase);
+      }
       sf_write_short(m_file, reinterpret_cast<const short*>(block.m_samples.data()),
                      block.m_size / 2);
     }
@@ -165,6 +172,8 @@ class StandInVideo::StreamWorld {
     m_transcodings.clear();
     m_pushes.clear();
     m_published.clear();
+    m_ended.clear();
+    m_transcoderObserver = nullptr;
     m_plays.clear();
     const json& p = m_engine.params();
     m_progressMs = intervalMs(p, "recording_progress_interval_ms");
@@ -190,6 +199,7 @@ class StandInVideo::StreamWorld {
   int startRecording(StreamIndex index, const std::string& dir) {
     auto rec = std::make_shared<Recording>();
     rec->index = index;
+    rec->engine = &m_engine;
     if (!dir.empty()) {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::system_clock::now().time_since_epoch())
@@ -247,8 +257,17 @@ class StandInVideo::StreamWorld {
         m_recordings.erase(it);
         break;
       }
+      if (!rec) {
+        // Nothing records this stream: the stop fails.
+        note([this, index] {
+          if (auto* h = m_engine.listeners().handler) {
+            h->onRecordingStateUpdate(index, kRecordingStateError, kRecordingErrorCodeOther,
+                                      RecordingInfo());
+          }
+        });
+        return;
+      }
     }
-    if (!rec) return;
     rec->finish(Clock::now());
     std::lock_guard<std::mutex> lock(m_mutex);
     note([this, rec] {
@@ -289,6 +308,7 @@ class StandInVideo::StreamWorld {
               videoValid(v.video.width, v.video.height, v.video.fps);
     std::lock_guard<std::mutex> lock(m_mutex);
     eraseTranscoding(taskId);
+    if (observer) m_transcoderObserver = observer;
     StreamMixingErrorCode error =
         ok ? kStreamMixingErrorCodeOK : kStreamMixingErrorCodeInvalidParam;
     if (observer) {
@@ -313,7 +333,10 @@ class StandInVideo::StreamWorld {
     bool ok = transcoderValues(param, &v) && videoValid(v.video.width, v.video.height, v.video.fps);
     std::lock_guard<std::mutex> lock(m_mutex);
     Transcoding* t = findTranscoding(taskId);
-    if (!t) return;
+    if (!t) {
+      failUnknownTask(kStreamMixingEventUpdateFailed, taskId);
+      return;
+    }
     if (ok) {
       t->frames.width = v.video.width;
       t->frames.height = v.video.height;
@@ -331,7 +354,10 @@ class StandInVideo::StreamWorld {
   void stopTranscoding(const std::string& taskId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Transcoding* t = findTranscoding(taskId);
-    if (!t) return;
+    if (!t) {
+      failUnknownTask(kStreamMixingEventStopFailed, taskId);
+      return;
+    }
     ITranscoderObserver* observer = t->observer;
     eraseTranscoding(taskId);
     note([observer, taskId] {
@@ -371,7 +397,12 @@ class StandInVideo::StreamWorld {
     std::lock_guard<std::mutex> lock(m_mutex);
     int error = ok ? 0 : kInvalidArgument;
     if (ok && update && !m_published.count(id)) error = kWrongState;
-    if (error == 0) m_published[id] = v;
+    if (error == 0) {
+      m_published[id] = v;
+      m_ended.erase(id);
+      auto play = m_plays.find(id);
+      if (play != m_plays.end()) showVideo(v.video, &play->second.frames);
+    }
     std::string roomId = v.room_id;
     note([this, roomId, id, error] {
       if (auto* h = m_engine.listeners().handler) {
@@ -380,9 +411,10 @@ class StandInVideo::StreamWorld {
     });
   }
 
+  // The stream ends: its players get no more frames.
   void unpublish(const std::string& id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_published.erase(id);
+    if (m_published.erase(id)) m_ended.insert(id);
   }
 
   void startPlay(const std::string& id) {
@@ -394,18 +426,12 @@ class StandInVideo::StreamWorld {
     play.frames.height = 360;
     play.frames.fps = 15;
     auto pushed = m_published.find(id);
-    if (pushed != m_published.end()) {
-      const PublicStreamVideoParam& v = pushed->second.video;
-      if (videoValid(v.width, v.height, v.fps)) {
-        play.frames.width = v.width;
-        play.frames.height = v.height;
-        play.frames.fps = v.fps;
-      }
-    }
+    if (pushed != m_published.end()) showVideo(pushed->second.video, &play.frames);
     VideoFrameInfo info;
     info.width = play.frames.width;
     info.height = play.frames.height;
-    int error = id.empty() ? kInvalidArgument : 0;
+    // A stream pushed here and stopped is gone; others are pushed elsewhere.
+    int error = id.empty() ? kInvalidArgument : m_ended.count(id) ? kWrongState : 0;
     note([this, id, info, error] {
       auto* h = m_engine.listeners().handler;
       if (!h) return;
@@ -437,6 +463,25 @@ class StandInVideo::StreamWorld {
       m_running = true;
       m_engine.spawn([this] { run(); });
     }
+  }
+
+  // The pushed stream's video as its players see it, when the stand-in can show it.
+  static void showVideo(const PublicStreamVideoParam& v, FrameClock* frames) {
+    if (!videoValid(v.width, v.height, v.fps)) return;
+    frames->width = v.width;
+    frames->height = v.height;
+    frames->fps = v.fps;
+  }
+
+  // An update or stop of a task that does not run, reported to the observer
+  // of the engine's transcodings (none before the first start).
+  void failUnknownTask(StreamMixingEvent event, const std::string& taskId) {
+    ITranscoderObserver* observer = m_transcoderObserver;
+    if (!observer) return;
+    note([observer, event, taskId] {
+      observer->onStreamMixingEvent(event, taskId.c_str(), kStreamMixingErrorCodeNotStarted,
+                                    kStreamMixingTypeByServer);
+    });
   }
 
   Transcoding* findTranscoding(const std::string& taskId) {
@@ -501,6 +546,7 @@ class StandInVideo::StreamWorld {
     }
     if (m_sinksFedElsewhere) return;
     for (auto& entry : m_plays) {
+      if (m_ended.count(entry.first)) continue;
       if (IVideoFrame* frame = entry.second.frames.next(now)) {
         m_engine.callPublicStreamSink(entry.first, frame);
         frame->release();
@@ -517,6 +563,8 @@ class StandInVideo::StreamWorld {
   std::vector<Transcoding> m_transcodings;
   std::map<std::string, ISingleStreamPushObserver*> m_pushes;
   std::map<std::string, PublicStreamValues> m_published;
+  std::set<std::string> m_ended;  // pushed here, then stopped
+  ITranscoderObserver* m_transcoderObserver = nullptr;
   std::map<std::string, Play> m_plays;
   int m_progressMs = 1000;
   int m_asrMs = 1000;

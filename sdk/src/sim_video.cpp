@@ -9,12 +9,15 @@
 //       encoder's frame rate;
 //   screen audio: start(Mac)ScreenAudioCapture / stopScreenAudioCapture — 10 ms
 //       frames of a 660 Hz tone to onRecordScreenAudioFrame.
-// Camera and screen report onLocalVideoStateChanged (1 capturing, 0 stopped),
-// onFirstLocalVideoFrameCaptured and onLocalVideoSizeChanged on their stream.
+// Camera and screen report onLocalVideoStateChanged (1 capturing, 0 stopped,
+// 2 failed with its error) when it changes, onFirstLocalVideoFrameCaptured and
+// onLocalVideoSizeChanged on their stream. The camera captures on the current
+// video capture device, in its tint; with none it fails.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "device_world.h"
 #include "video_world.h"
 
 namespace standin {
@@ -25,7 +28,6 @@ using World = StandInVideo::VideoWorld;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kIdleMs = 10;
-constexpr LocalVideoStreamState kCapturing = static_cast<LocalVideoStreamState>(1);
 
 int clampSide(int v) { return std::min(v, kMaxFrameSide); }
 
@@ -34,11 +36,13 @@ class VideoStage {
  public:
   VideoStage(World& world, StreamIndex index) : m_world(world), m_index(index) {}
 
-  void switched(bool on) {
-    m_first = on;
+  void switched(const Activity::Switch& s) {
+    m_first = s.on;
+    LocalVideoStreamState state = s.on      ? kLocalVideoStreamStateCapturing
+                                  : s.error ? kLocalVideoStreamStateFailed
+                                            : kLocalVideoStreamStateStopped;
     if (auto* h = m_world.m_engine.listeners().handler) {
-      h->onLocalVideoStateChanged(m_index, on ? kCapturing : kLocalVideoStreamStateStopped,
-                                  kLocalVideoStreamErrorOk);
+      h->onLocalVideoStateChanged(m_index, state, static_cast<LocalVideoStreamError>(s.error));
     }
   }
 
@@ -77,7 +81,9 @@ class CameraStage : public VideoStage {
       std::lock_guard<std::mutex> lock(m_world.m_mutex);
       c = m_world.m_cameraState;
     }
-    auto px = testPattern(c.width, c.height, m_n++, nowMs());
+    DeviceWorld* devices = m_world.m_engine.deviceWorld();
+    int tint = devices ? deviceTint(devices->captureDevice(DeviceKind::kVideoCapture).id) : 0;
+    auto px = testPattern(c.width, c.height, m_n++, nowMs(), tint);
     if (c.mirror == kMirrorTypeRender || c.mirror == kMirrorTypeRenderAndEncoder) {
       for (int p = 0; p < 3; ++p) {
         int cols = p == 0 ? c.width : (c.width + 1) / 2;
@@ -95,9 +101,6 @@ class CameraStage : public VideoStage {
   }
 };
 
-// A luma level per window, so that each one shows on its screen.
-uint8_t windowLuma(int64_t id) { return static_cast<uint8_t>(40 + (id * 37) % 180); }
-
 class ScreenStage : public VideoStage {
  public:
   explicit ScreenStage(World& world) : VideoStage(world, kStreamIndexScreen) {}
@@ -110,82 +113,20 @@ class ScreenStage : public VideoStage {
       std::lock_guard<std::mutex> lock(m_world.m_mutex);
       s = m_world.m_screenState;
       fps = m_world.m_screenFps;
-      if (s.source.type == kScreenCaptureSourceTypeScreen) {
-        for (const ScreenSource& w : m_world.m_sources) {
-          if (w.type == kScreenCaptureSourceTypeWindow &&
-              std::find(s.excluded.begin(), s.excluded.end(), w.id) == s.excluded.end()) {
-            windows.push_back(w);
-          }
-        }
-      }
+      windows = windowsShown(s, m_world.m_sources);
     }
-    deliver(newVideoFrame(pixels(s, windows)), [&](IVideoFrame* f) {
+    int cursorStep = s.cursor == kMouseCursorCaptureStateOn ? m_n++ : 0;
+    deliver(newVideoFrame(screenPixels(s, windows, cursorStep)), [&](IVideoFrame* f) {
       if (auto* o = m_world.m_engine.listeners().video) o->onLocalScreenFrame(f);
     });
     return 1000 / fps;
-  }
-
- private:
-  // The captured rectangle in desktop coordinates: the region asked (relative
-  // to the source) within the source, else the whole source.
-  static RegionRect captured(const ScreenCaptureState& s) {
-    const RegionRect& src = s.source.region;
-    RegionRect r = src;
-    if (s.region.width > 0 && s.region.height > 0) {
-      // In 64 bits: caller values at the ends of int do not overflow.
-      int64_t w = std::max(src.width, 0), h = std::max(src.height, 0);
-      int64_t x0 = std::clamp<int64_t>(s.region.x, 0, w);
-      int64_t y0 = std::clamp<int64_t>(s.region.y, 0, h);
-      int64_t x1 =
-          std::clamp<int64_t>(int64_t{s.region.x} + std::min<int64_t>(s.region.width, w), x0, w);
-      int64_t y1 =
-          std::clamp<int64_t>(int64_t{s.region.y} + std::min<int64_t>(s.region.height, h), y0, h);
-      r = {clampToInt(src.x + x0), clampToInt(src.y + y0), static_cast<int>(x1 - x0),
-           static_cast<int>(y1 - y0)};
-    }
-    r.width = clampSide(std::max(r.width, 2));
-    r.height = clampSide(std::max(r.height, 2));
-    return r;
-  }
-
-  std::shared_ptr<VideoPixels> pixels(const ScreenCaptureState& s,
-                                      const std::vector<ScreenSource>& windows) {
-    RegionRect r = captured(s);
-    VideoFrameSpec spec;
-    spec.width = r.width;
-    spec.height = r.height;
-    spec.timestamp = nowMs();
-    spec.fill = 128;
-    auto px = makePixels(spec);
-    uint8_t* y = px->plane[0].data();
-    int stride = px->stride[0];
-    uint8_t base = windowLuma(s.source.id);
-    for (int row = 0; row < r.height; ++row) {
-      std::memset(y + static_cast<size_t>(row) * stride, (base + row / 8) & 0xff, r.width);
-    }
-    // Windows on a screen, drawn where they lie, clipped to the capture.
-    auto fill = [&](RegionRect a, uint8_t luma) {
-      int64_t x0 = std::max<int64_t>(a.x, r.x) - r.x;
-      int64_t y0 = std::max<int64_t>(a.y, r.y) - r.y;
-      int64_t x1 = std::min<int64_t>(int64_t{a.x} + a.width, int64_t{r.x} + r.width) - r.x;
-      int64_t y1 = std::min<int64_t>(int64_t{a.y} + a.height, int64_t{r.y} + r.height) - r.y;
-      for (int64_t row = y0; row < y1; ++row) {
-        if (x1 > x0) std::memset(y + static_cast<size_t>(row) * stride + x0, luma, x1 - x0);
-      }
-    };
-    for (const ScreenSource& w : windows) fill(w.region, windowLuma(w.id));
-    if (s.cursor == kMouseCursorCaptureStateOn) {
-      int64_t n = m_n++;
-      fill({clampToInt(r.x + (n * 8) % r.width), clampToInt(r.y + (n * 4) % r.height), 8, 8}, 255);
-    }
-    return px;
   }
 };
 
 class ScreenAudioStage {
  public:
   explicit ScreenAudioStage(World& world) : m_world(world) {}
-  void switched(bool) {}
+  void switched(const Activity::Switch&) {}
   int tick() {
     StandInAudioFrame frame;
     frame.m_renderTimeMs = nowMs();
@@ -206,15 +147,15 @@ template <class Stage>
 void runStage(World& world, Activity& a, Stage stage) {
   auto next = Clock::now();
   for (;;) {
-    std::deque<bool> switches;
+    std::deque<Activity::Switch> switches;
     bool on;
     {
       std::lock_guard<std::mutex> lock(world.m_mutex);
       switches.swap(a.switches);
-      if (!switches.empty()) a.on = switches.back();
+      if (!switches.empty()) a.on = switches.back().on;
       on = a.on;
     }
-    for (bool s : switches) stage.switched(s);
+    for (const Activity::Switch& s : switches) stage.switched(s);
     int waitMs = kIdleMs;
     if (on) {
       if (!switches.empty()) next = Clock::now();
@@ -229,11 +170,11 @@ void runStage(World& world, Activity& a, Stage stage) {
 }
 
 template <class Stage>
-void switchActivity(World& world, Activity& a, bool on) {
+void switchActivity(World& world, Activity& a, bool on, int error = 0) {
   bool spawn;
   {
     std::lock_guard<std::mutex> lock(world.m_mutex);
-    spawn = a.set(on);
+    spawn = a.set(on, error);
   }
   if (spawn) world.m_engine.spawn([&world, &a] { runStage(world, a, Stage(world)); });
 }
@@ -249,8 +190,92 @@ SimRegistration registration("video", &startWorld);
 
 }  // namespace
 
-void StandInVideo::VideoWorld::switchCamera(bool on) {
-  switchActivity<CameraStage>(*this, m_camera, on);
+namespace {
+
+// A luma level per window, so that each one shows on its screen.
+uint8_t windowLuma(int64_t id) { return static_cast<uint8_t>(40 + (id % 180) * 37 % 180); }
+
+// The captured rectangle in desktop coordinates: the region asked (relative
+// to the source) within the source, else the whole source.
+RegionRect captured(const ScreenCaptureState& s) {
+  const RegionRect& src = s.source.region;
+  RegionRect r = src;
+  if (s.region.width > 0 && s.region.height > 0) {
+    // In 64 bits: caller values at the ends of int do not overflow.
+    int64_t w = std::max(src.width, 0), h = std::max(src.height, 0);
+    int64_t x0 = std::clamp<int64_t>(s.region.x, 0, w);
+    int64_t y0 = std::clamp<int64_t>(s.region.y, 0, h);
+    int64_t x1 =
+        std::clamp<int64_t>(int64_t{s.region.x} + std::min<int64_t>(s.region.width, w), x0, w);
+    int64_t y1 =
+        std::clamp<int64_t>(int64_t{s.region.y} + std::min<int64_t>(s.region.height, h), y0, h);
+    r = {clampToInt(src.x + x0), clampToInt(src.y + y0), static_cast<int>(x1 - x0),
+         static_cast<int>(y1 - y0)};
+  }
+  r.width = clampSide(std::max(r.width, 2));
+  r.height = clampSide(std::max(r.height, 2));
+  return r;
+}
+
+}  // namespace
+
+std::vector<ScreenSource> windowsShown(const ScreenCaptureState& s,
+                                       const std::vector<ScreenSource>& sources) {
+  std::vector<ScreenSource> windows;
+  if (s.source.type != kScreenCaptureSourceTypeScreen) return windows;
+  for (const ScreenSource& w : sources) {
+    if (w.type == kScreenCaptureSourceTypeWindow &&
+        std::find(s.excluded.begin(), s.excluded.end(), w.id) == s.excluded.end()) {
+      windows.push_back(w);
+    }
+  }
+  return windows;
+}
+
+std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
+                                          const std::vector<ScreenSource>& windows,
+                                          int cursorStep) {
+  RegionRect r = captured(s);
+  VideoFrameSpec spec;
+  spec.width = r.width;
+  spec.height = r.height;
+  spec.timestamp = nowMs();
+  spec.fill = 128;
+  auto px = makePixels(spec);
+  uint8_t* y = px->plane[0].data();
+  int stride = px->stride[0];
+  uint8_t base = windowLuma(s.source.id);
+  for (int row = 0; row < r.height; ++row) {
+    std::memset(y + static_cast<size_t>(row) * stride, (base + row / 8) & 0xff, r.width);
+  }
+  // Windows on a screen, drawn where they lie, clipped to the capture.
+  auto fill = [&](RegionRect a, uint8_t luma) {
+    int64_t x0 = std::max<int64_t>(a.x, r.x) - r.x;
+    int64_t y0 = std::max<int64_t>(a.y, r.y) - r.y;
+    int64_t x1 = std::min<int64_t>(int64_t{a.x} + a.width, int64_t{r.x} + r.width) - r.x;
+    int64_t y1 = std::min<int64_t>(int64_t{a.y} + a.height, int64_t{r.y} + r.height) - r.y;
+    for (int64_t row = y0; row < y1; ++row) {
+      if (x1 > x0) std::memset(y + static_cast<size_t>(row) * stride + x0, luma, x1 - x0);
+    }
+  };
+  for (const ScreenSource& w : windows) fill(w.region, windowLuma(w.id));
+  if (s.cursor == kMouseCursorCaptureStateOn) {
+    int64_t n = cursorStep;
+    fill({clampToInt(r.x + n * 8 % r.width), clampToInt(r.y + n * 4 % r.height), 8, 8}, 255);
+  }
+  return px;
+}
+
+void StandInVideo::VideoWorld::switchCamera(bool on, int error) {
+  bool device = false;
+  if (DeviceWorld* devices = m_engine.deviceWorld()) {
+    device = !devices->captureDevice(DeviceKind::kVideoCapture).id.empty();
+  }
+  if (on && !device) {
+    on = false;
+    error = kLocalVideoStreamErrorNoDevice;
+  }
+  switchActivity<CameraStage>(*this, m_camera, on, error);
 }
 
 void StandInVideo::VideoWorld::switchScreen(bool on) {
@@ -272,9 +297,9 @@ void StandInVideo::VideoWorld::reset(const json& params) {
   m_sources = screenSources(params);
 }
 
-const ScreenSource* StandInVideo::VideoWorld::findSource(int64_t id) const {
+const ScreenSource* StandInVideo::VideoWorld::findSource(int32_t type, int64_t id) const {
   for (const ScreenSource& s : m_sources) {
-    if (s.id == id) return &s;
+    if (s.type == type && s.id == id) return &s;
   }
   return nullptr;
 }
@@ -293,6 +318,15 @@ void StandInVideo::startVideoWorld() {
     }
     m_videoWorld->switchCamera(true);
   }
+}
+
+void StandInVideo::cameraLost() {
+  bool on;
+  {
+    std::lock_guard<std::mutex> lock(m_videoWorld->m_mutex);
+    on = m_videoWorld->m_camera.last();
+  }
+  if (on) m_videoWorld->switchCamera(false, kLocalVideoStreamErrorDeviceRemoved);
 }
 
 // ---- camera and encoder operations
@@ -409,7 +443,8 @@ int StandInVideo::startScreenVideoCapture(const ScreenCaptureSourceInfo* source,
          {"highlight_config", highlightJson(params->highlight_config)}};
   }
   journalRecord("startScreenVideoCapture", {{"source", s}, {"params", p}});
-  const ScreenSource* found = source ? m_videoWorld->findSource(source->source_id) : nullptr;
+  const ScreenSource* found =
+      source ? m_videoWorld->findSource(source->type, source->source_id) : nullptr;
   if (!found || !params) return scriptInt("startScreenVideoCapture", -1);
   {
     std::lock_guard<std::mutex> lock(m_videoWorld->m_mutex);

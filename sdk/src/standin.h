@@ -103,6 +103,7 @@ struct Listeners {
 using Task = std::function<void(const Listeners&)>;
 
 class StandInVideo;
+class StandInAudioFrame;
 
 // A simulation starts with every engine and runs on threads it spawns there.
 using SimStart = void (*)(StandInVideo& engine);
@@ -149,8 +150,18 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int enableAudioPropertiesReport(const tavrortc::AudioPropertiesConfig* config) override;
   int setLocalVoicePitch(int pitch) override;
   int enableVocalInstrumentBalance(bool enable) override;
-  // The microphone: 10 ms frames of a tone to onRecordAudioFrame while on.
+  // The microphone on its capture device: 10 ms frames of the device's tone
+  // to onRecordAudioFrame while on. With no device it fails; the state is
+  // reported when it changes, and on every failed start.
   void startMicrophone();
+  // Fills frame with ms of what the microphone captures now: the device's
+  // tone at the capture volume and the device's volume, silence while off or
+  // muted. Answers the RMS, 0 to 1.
+  double captureMicrophone(StandInAudioFrame& frame, int ms, double* phase);
+  // The capture device went with none left (device_world.cpp).
+  void microphoneLost();
+  // Ends the microphone's capture, reporting state and error; nothing when off.
+  void stopMicrophone(tavrortc::LocalAudioStreamState state, tavrortc::LocalAudioStreamError error);
   // A new engine's controls: microphone off, full capture volume, logged out.
   void resetControls();
   // ---- end of audio capture, playback and voice
@@ -199,6 +210,8 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   // for each new engine.
   struct VideoWorld;
   void startVideoWorld();
+  // The camera went with none left (device_world.cpp).
+  void cameraLost();
   // ---- end of video capture and encoder settings
 
   // ---- screen capture sources, control and screen audio
@@ -230,7 +243,8 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int startEchoTest(tavrortc::EchoTestConfig config, int delay_time) override;
   int stopEchoTest() override;
   // The devices, device tests and mixing players of this engine
-  // (device_world.h); startDeviceWorld() makes them anew for every create.
+  // (device_world.h); startDeviceWorld() makes them anew for every create,
+  // before the simulations start.
   class DeviceWorld* deviceWorld();
   void startDeviceWorld();
   // ---- end of audio and video devices and device tests
@@ -353,6 +367,16 @@ PELMORA_RTC_API void roomsEngineShutdown(StandInVideo* engine);
 // Room id and user id of every remote user present in a joined room of engine.
 PELMORA_RTC_API std::vector<std::pair<std::string, std::string>> presentRemoteUsers(
     StandInVideo* engine);
+// The playback volume (percent) of a remote user's audio in the rooms named
+// roomId of engine.
+PELMORA_RTC_API void roomsSetRemoteVolume(StandInVideo* engine, const std::string& roomId,
+                                          const std::string& userId, int volume);
+// A driver move of a remote user in every live room named roomId: action
+// "join" (args: a remote user as in "remote_users"), "publish" / "unpublish"
+// ({uid, type, screen}) or "leave" ({uid, reason}). Answers the number of
+// rooms reached, -1 for an unknown action.
+PELMORA_RTC_API int roomRemoteUser(const std::string& roomId, const std::string& action,
+                                   const json& args);
 // Runs task with the listeners of every live room named roomId, on `threads`
 // fresh threads, `repeat` times each; answers the number of rooms it called.
 PELMORA_RTC_API int roomFire(const std::string& roomId, const Task& task, int threads, int repeat);

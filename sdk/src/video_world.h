@@ -22,17 +22,22 @@ struct ScreenSource {
 };
 
 // Something an engine thread runs while it is switched on. Switches queue up
-// so that each one is reported, however quick.
+// so that each one is reported, however quick; a switch only when it changes
+// the state, except a failure (off with an error), which is always reported.
 struct Activity {
+  struct Switch {
+    bool on = false;
+    int error = 0;
+  };
   bool on = false;
-  std::deque<bool> switches;
+  std::deque<Switch> switches;
   bool spawned = false;
+  bool last() const { return switches.empty() ? on : switches.back().on; }
   // True when the thread still has to be spawned.
-  bool set(bool want) {
-    bool last = switches.empty() ? on : switches.back();
-    if (last != want) switches.push_back(want);
-    bool spawn = want && !spawned;
-    spawned = spawned || want;
+  bool set(bool want, int error = 0) {
+    if (last() != want || error != 0) switches.push_back({want, error});
+    bool spawn = !spawned && (want || error != 0);
+    spawned = spawned || spawn;
     return spawn;
   }
 };
@@ -64,15 +69,27 @@ struct ScreenCaptureState {
   tavrortc::HighlightConfig highlight;
 };
 
+// The windows a capture of s shows: on a screen, every window not excluded.
+std::vector<ScreenSource> windowsShown(const ScreenCaptureState& s,
+                                       const std::vector<ScreenSource>& sources);
+// What a capture of s shows (sim_video.cpp): the source, or the region asked
+// within it, with the windows drawn where they lie, and the cursor at step
+// cursorStep of its path unless s leaves it out.
+std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
+                                          const std::vector<ScreenSource>& windows, int cursorStep);
+
 struct StandInVideo::VideoWorld {
   explicit VideoWorld(StandInVideo& engine) : m_engine(engine) {}
 
   // Starts over for a new engine with its parameter text (sim_video.cpp).
   void reset(const json& params);
-  void switchCamera(bool on);
+  // On fails with error when there is no camera; off with an error reports
+  // a failure.
+  void switchCamera(bool on, int error = 0);
   void switchScreen(bool on);
   void switchScreenAudio(bool on);
-  const ScreenSource* findSource(int64_t id) const;
+  // The source of this type and id, or null.
+  const ScreenSource* findSource(int32_t type, int64_t id) const;
 
   StandInVideo& m_engine;
   std::mutex m_mutex;

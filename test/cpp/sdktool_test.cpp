@@ -110,6 +110,43 @@ TEST(PngTextTest, PremultipliedAlphaIsTurnedBack) {
   }
 }
 
+TEST(PngTextTest, EveryColourAndAlphaTurnsBackRoundedToNearest) {
+  // Row a, column c: R = c, G = 255 - c, B = 7c mod 256, alpha a.
+  std::vector<unsigned char> rgba(256 * 256 * 4);
+  std::vector<unsigned char> bgra(rgba.size());
+  std::vector<unsigned char> expected(rgba.size());
+  auto straight = [](unsigned int c, unsigned int a) -> unsigned char {
+    if (a == 0) return 0;
+    const unsigned int v = (c * 255 + a / 2) / a;
+    return static_cast<unsigned char>(v > 255 ? 255 : v);
+  };
+  for (unsigned int a = 0; a < 256; ++a) {
+    for (unsigned int c = 0; c < 256; ++c) {
+      const size_t at = (a * 256 + c) * 4;
+      const unsigned char px[4] = {
+          static_cast<unsigned char>(c), static_cast<unsigned char>(255 - c),
+          static_cast<unsigned char>(c * 7), static_cast<unsigned char>(a)};
+      for (int i = 0; i < 4; ++i) rgba[at + i] = px[i];
+      bgra[at] = px[2];
+      bgra[at + 1] = px[1];
+      bgra[at + 2] = px[0];
+      bgra[at + 3] = px[3];
+      for (int i = 0; i < 3; ++i) expected[at + i] = straight(px[i], a);
+      expected[at + 3] = static_cast<unsigned char>(a);
+    }
+  }
+  const Decoded fromRgba = DecodePngText(rgba2Image(rgba.data(), rgba.size(), 256, 256));
+  const Decoded fromBgra = DecodePngText(argb2Image(bgra.data(), bgra.size(), 256, 256));
+  ASSERT_TRUE(fromRgba.ok);
+  ASSERT_TRUE(fromBgra.ok);
+  EXPECT_TRUE(fromRgba.rgba == expected);
+  EXPECT_TRUE(fromBgra.rgba == expected);
+  // The baseline settings give the same pixels.
+  const Decoded atDefaults = DecodePngText(
+      pixelsToPngText(rgba.data(), 256, 256, 256 * 4, false, PngSettings::kLibraryDefaults));
+  EXPECT_TRUE(atDefaults.rgba == expected);
+}
+
 TEST(PngTextTest, TransparentBufferGivesTransparentImageOfSameSize) {
   std::vector<unsigned char> pixels(5 * 3 * 4, 0);
   for (size_t i = 0; i < pixels.size(); i += 4) {

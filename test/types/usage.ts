@@ -39,8 +39,24 @@ room.sendRoomBinaryMessage(new Uint8Array([1, 2]));
 // @ts-expect-error sendUserMessage takes a config as well
 room.sendUserMessage('u', 'hi');
 const devices: sdk.DeviceInfo[] = video.enumerateAudioCaptureDevices();
-const picture = video.getThumbnail(0, 1, 160, 90);
-if ('data' in picture) console.log(picture.data.length);
+const picture = video.getThumbnail(1, 1, 160, 90);
+// @ts-expect-error the refusal {} has no data: test it first
+console.log(picture.data.length);
+if (picture.data !== undefined) console.log(picture.data.length, picture.width);
+const state: sdk.ConnectionState = 3;
+const stream: sdk.MediaStreamType = 3;
+// @ts-expect-error 4 is no media stream type
+room.publishStream(4);
+room.publishStream(stream);
+video.startScreenVideoCapture({ type: 1, source_id: 1, source_name: 'screen' }, {
+  region_rect: { x: 0, y: 0, width: 0, height: 0 },
+  capture_mouse_cursor: 0,
+  filter_config: [],
+  // The keys of the highlight keep their defaults when left out.
+  highlight_config: { border_width: 2 },
+});
+// @ts-expect-error updating the highlight takes every key
+video.updateScreenCaptureHighlightConfig({ border_width: 2 });
 const version: string = sdk.getSDKVersion();
 const pid: string = sdk.getCurrentProcessId();
-console.log(ret, joined, id, devices, version, pid, room.getRoomId(), video.destroyRTCVideo());
+console.log(state, ret, joined, id, devices, version, pid, room.getRoomId(), video.destroyRTCVideo());

@@ -77,21 +77,71 @@ enum RecordingErrorCode : int32_t {
 };
 enum VideoCodecType : int32_t { kVideoCodecTypeUnknown = 0 };
 enum SEIStreamEventType : int32_t { kSEIStreamEventTypeStreamAdd = 0 };
-enum LocalAudioStreamState : int32_t { kLocalAudioStreamStateStopped = 0 };
-enum LocalAudioStreamError : int32_t { kLocalAudioStreamErrorOk = 0 };
-enum LocalVideoStreamState : int32_t { kLocalVideoStreamStateStopped = 0 };
-enum LocalVideoStreamError : int32_t { kLocalVideoStreamErrorOk = 0 };
-enum RemoteAudioState : int32_t { kRemoteAudioStateStopped = 0 };
-enum RemoteAudioStateChangeReason : int32_t { kRemoteAudioStateChangeReasonInternal = 0 };
-enum RemoteVideoState : int32_t { kRemoteVideoStateStopped = 0 };
-enum RemoteVideoStateChangeReason : int32_t { kRemoteVideoStateChangeReasonInternal = 0 };
+enum LocalAudioStreamState : int32_t {
+  kLocalAudioStreamStateStopped = 0,
+  kLocalAudioStreamStateCapturing = 1,
+  kLocalAudioStreamStateFailed = 2
+};
+enum LocalAudioStreamError : int32_t {
+  kLocalAudioStreamErrorOk = 0,
+  kLocalAudioStreamErrorNoDevice = 1,
+  kLocalAudioStreamErrorDeviceRemoved = 2
+};
+enum LocalVideoStreamState : int32_t {
+  kLocalVideoStreamStateStopped = 0,
+  kLocalVideoStreamStateCapturing = 1,
+  kLocalVideoStreamStateFailed = 2
+};
+enum LocalVideoStreamError : int32_t {
+  kLocalVideoStreamErrorOk = 0,
+  kLocalVideoStreamErrorNoDevice = 1,
+  kLocalVideoStreamErrorDeviceRemoved = 2
+};
+enum RemoteAudioState : int32_t {
+  kRemoteAudioStateStopped = 0,
+  kRemoteAudioStateStarting = 1,
+  kRemoteAudioStateDecoding = 2,
+  kRemoteAudioStateFrozen = 3,
+  kRemoteAudioStateFailed = 4
+};
+enum RemoteAudioStateChangeReason : int32_t {
+  kRemoteAudioStateChangeReasonInternal = 0,
+  kRemoteAudioStateChangeReasonNetworkCongestion = 1,
+  kRemoteAudioStateChangeReasonNetworkRecovery = 2,
+  kRemoteAudioStateChangeReasonLocalMuted = 3,
+  kRemoteAudioStateChangeReasonLocalUnmuted = 4,
+  kRemoteAudioStateChangeReasonRemoteMuted = 5,
+  kRemoteAudioStateChangeReasonRemoteUnmuted = 6,
+  kRemoteAudioStateChangeReasonRemoteOffline = 7
+};
+enum RemoteVideoState : int32_t {
+  kRemoteVideoStateStopped = 0,
+  kRemoteVideoStateStarting = 1,
+  kRemoteVideoStateDecoding = 2,
+  kRemoteVideoStateFrozen = 3,
+  kRemoteVideoStateFailed = 4
+};
+enum RemoteVideoStateChangeReason : int32_t {
+  kRemoteVideoStateChangeReasonInternal = 0,
+  kRemoteVideoStateChangeReasonNetworkCongestion = 1,
+  kRemoteVideoStateChangeReasonNetworkRecovery = 2,
+  kRemoteVideoStateChangeReasonLocalMuted = 3,
+  kRemoteVideoStateChangeReasonLocalUnmuted = 4,
+  kRemoteVideoStateChangeReasonRemoteMuted = 5,
+  kRemoteVideoStateChangeReasonRemoteUnmuted = 6,
+  kRemoteVideoStateChangeReasonRemoteOffline = 7
+};
 enum SyncInfoStreamType : int32_t { kSyncInfoStreamTypeAudio = 0 };
 enum NetworkDetectionLinkType : int32_t { kNetworkDetectionLinkTypeUp = 0 };
 enum NetworkQuality : int32_t { kNetworkQualityUnknown = 0 };
 enum NetworkDetectionStopReason : int32_t { kNetworkDetectionStopReasonUser = 0 };
 enum MuteState : int32_t { kMuteStateOff = 0, kMuteStateOn = 1 };
 enum FirstFrameSendState : int32_t { kFirstFrameSendStateSending = 0 };
-enum FirstFramePlayState : int32_t { kFirstFramePlayStatePlaying = 0 };
+enum FirstFramePlayState : int32_t {
+  kFirstFramePlayStatePlaying = 0,
+  kFirstFramePlayStatePlayed = 1,
+  kFirstFramePlayStateEnd = 2
+};
 enum EchoTestResult : int32_t { kEchoTestSuccess = 0, kEchoTestStarted = 1 };
 enum StreamMixingEvent : int32_t {
   kStreamMixingEventBase = 0,
