@@ -28,6 +28,17 @@ inline json bytes(const uint8_t* p, int n) {
   return a;
 }
 
+// The number obj[key] as an int within [lo, hi] (above hi: hi); fallback
+// when obj has no such number or it is below lo.
+inline int boundedKey(const json& obj, const char* key, int fallback, int lo, int hi) {
+  if (!obj.is_object()) return fallback;
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return fallback;
+  double v = it->get<double>();
+  if (!(v >= lo)) return fallback;
+  return v > hi ? hi : static_cast<int>(v);
+}
+
 // A report interval of the parameter text in ms (1 to an hour), or 0 when it
 // asks for none.
 inline int intervalMs(const json& params, const char* key) {
