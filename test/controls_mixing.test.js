@@ -184,6 +184,50 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   assert.equal(video.getAudioMixingDuration(1), -2);
 });
 
+// A child process mixes a 400 ms file; the test stops it for 600 ms after
+// the first progress report. Reports due meanwhile run after its end: they
+// tell the end, not a position of a play that is not there.
+test('progress after the end of the last play, before its end is handled, is the end', async () => {
+  const { spawn } = require('child_process');
+  const file = writeTone(path.join(dir, 'tone-400.wav'), { ms: 400 });
+  const code = `
+    const h = require(${JSON.stringify(require.resolve('./helpers'))});
+    const video = new h.sdk.pmRTCVideo();
+    video.createRTCVideo('app', h.tempDir(), (e) => {
+      if (e.Type === 'onAudioMixingPlayingProgress') console.log(e.Object.progress);
+      if (e.Type === 'onAudioMixingStateChanged' && e.Object.state === 5) process.exit(0);
+    }, '{}');
+    video.startAudioMixing(1, ${JSON.stringify(file)}, { type: 2, play_count: 1, position: 0,
+      callback_on_progress_interval: 100 });`;
+  const env = { ...process.env };
+  delete env.NODE_TEST_CONTEXT;
+  const proc = spawn(process.execPath, ['-e', code], { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const progress = [];
+  let first;
+  const reported = new Promise((resolve) => { first = resolve; });
+  proc.stdout.setEncoding('utf8');
+  proc.stdout.on('data', (chunk) => {
+    progress.push(...chunk.split('\n').filter((l) => l).map(Number));
+    first();
+  });
+  const exited = new Promise((resolve) => proc.once('exit', resolve));
+  const deadline = setTimeout(() => proc.kill('SIGKILL'), 20000);
+  try {
+    await reported;
+    proc.kill('SIGSTOP');
+    // The stall itself: longer than what is left of the play.
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    proc.kill('SIGCONT');
+    assert.equal(await exited, 0, 'the mixing finished');
+    // Growing within the play; the report due during the stall tells the end.
+    const grows = progress.every((p, i) => p > 0 && p <= 400 && (i === 0 || p >= progress[i - 1]));
+    assert.ok(grows && progress.at(-1) === 400, `${progress}`);
+  } finally {
+    clearTimeout(deadline);
+    proc.kill('SIGCONT');
+  }
+});
+
 test('play count, start position, seeking and a new interval', async () => {
   const file = writeTone(path.join(dir, 'tone-300.wav'), { ms: 300 });
   const t0 = Date.now();

@@ -203,8 +203,13 @@ class MixingPlayers final : public tavrortc::IAudioMixingManager,
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - p.anchor).count();
     return p.playedMs + us * p.speed / 100000;
   }
+  // Within the current play; at the end once the last play is over (its end
+  // task may not have run yet).
   static int64_t position(const Player& p, Clock::time_point now) {
-    return p.durationMs > 0 ? played(p, now) % p.durationMs : 0;
+    if (p.durationMs <= 0) return 0;
+    int64_t at = played(p, now);
+    if (p.playCount > 0 && at >= p.durationMs * p.playCount) return p.durationMs;
+    return at % p.durationMs;
   }
   static void settle(Player& p, Clock::time_point now) {
     p.playedMs = played(p, now);
