@@ -230,6 +230,27 @@ const uncoded = [
   'pmRTCVideo.setEncryptInfo(type)',
 ];
 
+// Events a row leads to that this build's stand-in does not produce yet, by
+// row: one line each, removed once the stand-in produces them.
+const notFromStandIn = {
+  'pmRTCVideo.startAudioCapture': ['onFirstLocalAudioFrame'],
+  'pmRTCVideo.sendSEIMessage': ['onSEIMessageReceived'],
+  'pmRTCVideo.startPlayPublicStream': ['onPublicStreamSEIMessageReceived'],
+  'pmRTCRoom.leaveRoom': ['onRoomStateChanged'],
+  'pmRTCRoom.setMultiDeviceAVSync': ['onAVSyncStateChange'],
+  'pmRTCRoom.publishStream': ['onUserPublishStream'],
+  'pmRTCRoom.subscribeStream': ['onStreamSubscribed'],
+  'pmRTCRoom.unsubscribeStream': ['onStreamSubscribed'],
+  'pmRTCRoom.subscribeScreen': ['onStreamSubscribed'],
+  'pmRTCRoom.unsubscribeScreen': ['onStreamSubscribed'],
+  'pmRTCRoom.startForwardStreamToRooms': ['onForwardStreamStateChanged', 'onForwardStreamEvent'],
+  'pmRTCRoom.updateForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.stopForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.pauseForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.resumeForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.registerRangeAudioObserver': ['onRangeAudioInfo'],
+};
+
 // Code sets also used where no key or argument names them.
 const codeAlso = {
   ErrorCode: ['the answers of room methods after `destroyRTCVideo`', 'getErrorDescription(code)'],
@@ -1119,7 +1140,7 @@ const videoGroups = [
       setRemoteUserPriority: R(sdk, { args: [str('roomId'), str('userId'), num('priority')] }),
       startNetworkDetection: R(sdk, {
         args: [bool('uplink'), num('uplinkBitrate'), bool('downlink'), num('downlinkBitrate')],
-        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped'],
+        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped (after three minutes)'],
       }),
       stopNetworkDetection: R('0', { args: [], events: ['onNetworkDetectionStopped'] }),
       feedback: R(sdk, {
@@ -1330,4 +1351,4 @@ const freeFunctions = {
   },
 };
 
-module.exports = { codes, codeAlso, uncoded, aliases, shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };
+module.exports = { codes, codeAlso, uncoded, notFromStandIn, aliases, shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };

@@ -133,7 +133,7 @@ void StandInVideo::startMicrophone() {
   auto phase = std::make_shared<double>(0);
   every(
       "microphone", kFrameMs,
-      [this, rate, channels, phase](int) {
+      [this, rate, channels, phase](int n) {
         {
           // Reports run on this thread too: no frame follows the stop's.
           std::lock_guard<std::mutex> lock(m_audioMutex);
@@ -148,8 +148,10 @@ void StandInVideo::startMicrophone() {
           std::lock_guard<std::mutex> lock(m_audioMutex);
           m_micRms = rms;
         }
-        if (auto* observer = listeners().audio) observer->onRecordAudioFrame(frame);
+        Listeners l = listeners();
+        if (l.audio) l.audio->onRecordAudioFrame(frame);
         frame.scribble();
+        if (n == 0 && l.handler) l.handler->onFirstLocalAudioFrame(kStreamIndexMain);
         return true;
       },
       0);

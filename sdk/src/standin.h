@@ -131,8 +131,9 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int setLocalVoicePitch(int pitch) override;
   int enableVocalInstrumentBalance(bool enable) override;
   // The microphone on its capture device: 10 ms frames of the device's tone
-  // to onRecordAudioFrame while on. With no device it fails; the state is
-  // reported when it changes, and on every failed start.
+  // to onRecordAudioFrame while on, onFirstLocalAudioFrame after the first of
+  // each start. With no device it fails; the state is reported when it
+  // changes, and on every failed start.
   void startMicrophone();
   // Fills frame with ms of what the microphone captures now: the device's
   // tone at the capture volume and the device's volume, silence while off or
