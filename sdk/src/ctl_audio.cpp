@@ -112,13 +112,8 @@ void reportAudioState(StandInVideo& engine, LocalAudioStreamState state,
 
 void StandInVideo::startMicrophone() {
   const json& a = params().value("local_audio", json());
-  auto positive = [&](const char* key, int fallback) {
-    return a.is_object() && a.value(key, json()).is_number() && a[key].get<int>() > 0
-               ? a[key].get<int>()
-               : fallback;
-  };
-  int rate = positive("sample_rate", 48000);
-  int channels = positive("channels", 2);
+  int rate = positiveInt(a, "sample_rate", 48000);
+  int channels = positiveInt(a, "channels", 2);
   DeviceWorld* world = deviceWorld();
   bool device = world && !world->captureDevice(DeviceKind::kAudioCapture).id.empty();
   // State changes and their reports in one order.
