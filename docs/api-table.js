@@ -280,7 +280,6 @@ const uncoded = [
 // Events a row leads to that this build's stand-in does not produce yet, by
 // row: one line each, removed once the stand-in produces them.
 const notFromStandIn = {
-  'pmRTCVideo.startAudioCapture': ['onFirstLocalAudioFrame'],
   'pmRTCVideo.sendSEIMessage': ['onSEIMessageReceived'],
   'pmRTCVideo.startPlayPublicStream': ['onPublicStreamSEIMessageReceived'],
   'pmRTCRoom.setMultiDeviceAVSync': ['onAVSyncStateChange'],
