@@ -131,6 +131,21 @@ test('a subscription: onStreamSubscribed, first-frame and state events, then the
   await events.next('onLeaveRoom');
 });
 
+test('a stalled room skips the ticks it missed instead of catching up', async () => {
+  const { room } = await callRoom('r-stall');
+  E.events.length = 0;
+  assert.equal(room.subscribeStream('ann', 1), 0);
+  await waitFor('audio of ann', () => audioFrames().length >= 3);
+  assert.equal(driver.remoteUser('r-stall', 'stall', { ms: 300 }), 1);
+  // Caught-up ticks would fill the stall with render times 10 ms apart.
+  const times = () => audioFrames().map((e) => e.Object.audio_frame.render_time_ms);
+  const gapAt = () => times().findIndex((t, i, all) => i > 0 && t - all[i - 1] >= 250);
+  await waitFor('a gap of the stall in the render times', () => gapAt() > 0 && times().length >= gapAt() + 5);
+  const t = times();
+  for (let i = 1; i < t.length; ++i) assert.ok(t[i] - t[i - 1] >= 10 && (t[i] - t[i - 1]) % 10 === 0, `steps ${t[i] - t[i - 1]}`);
+  assert.equal(room.leaveRoom(), 0);
+});
+
 test('remote audio follows setRemoteAudioPlaybackVolume', async () => {
   const { room } = await callRoom('r-vol');
   E.events.length = 0;

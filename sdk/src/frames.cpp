@@ -1,6 +1,7 @@
 // Stand-in frames and the engine's public-stream sinks.
 #include "frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -127,10 +128,15 @@ void StandInAudioFrame::scribble() {
   if (!m_samples.empty()) std::memset(m_samples.data(), 0xEE, m_samples.size());
 }
 
+int clampSampleRate(int rate) { return std::clamp(rate, 1, 384000); }
+int clampChannels(int channels) { return std::clamp(channels, 1, 32); }
+
 void fillTone(StandInAudioFrame& frame, int ms, double hz, double* phase) {
   constexpr double kTwoPi = 6.283185307179586;
+  frame.m_sampleRate = clampSampleRate(frame.m_sampleRate);
+  frame.m_channels = clampChannels(frame.m_channels);
   int samples = static_cast<int>(static_cast<int64_t>(frame.m_sampleRate) * ms / 1000);
-  int channels = frame.m_channels > 0 ? frame.m_channels : 1;
+  int channels = frame.m_channels;
   frame.m_size = samples * channels * 2;
   frame.m_samples.resize(frame.m_size);
   double step = kTwoPi * hz / frame.m_sampleRate;

@@ -20,17 +20,6 @@ constexpr int kAudioFrameMs = 10;
 constexpr int kMaxSide = 4096;
 constexpr int kMaxRate = 60;
 
-// A number of obj[key] within [lo, hi] (above hi: hi); fallback when absent,
-// not a number or below lo.
-int bounded(const json& obj, const char* key, int fallback, int lo, int hi) {
-  if (!obj.is_object()) return fallback;
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number()) return fallback;
-  double v = it->get<double>();
-  if (!(v >= lo)) return fallback;
-  return v > hi ? hi : static_cast<int>(v);
-}
-
 // true, false or an object of settings; absent: fallback.
 bool wanted(const json& obj, const char* key, bool fallback) {
   auto it = obj.find(key);
@@ -39,8 +28,8 @@ bool wanted(const json& obj, const char* key, bool fallback) {
 }
 
 RemoteUserSpec::Video videoOf(const json& v, RemoteUserSpec::Video d) {
-  return {bounded(v, "width", d.width, 1, kMaxSide), bounded(v, "height", d.height, 1, kMaxSide),
-          bounded(v, "fps", d.fps, 1, kMaxRate)};
+  return {boundedKey(v, "width", d.width, 1, kMaxSide),
+          boundedKey(v, "height", d.height, 1, kMaxSide), boundedKey(v, "fps", d.fps, 1, kMaxRate)};
 }
 
 StreamIndex indexOf(bool screen) { return screen ? kStreamIndexScreen : kStreamIndexMain; }
@@ -67,8 +56,8 @@ bool parseRemoteUser(const json& j, RemoteUserSpec* out) {
     s.video = videoOf(j.value("video", none), s.video);
     s.screenVideo = videoOf(j.value("screen", none), s.screenVideo);
     const json& a = j.value("audio", none);
-    s.sampleRate = bounded(a, "sample_rate", s.sampleRate, 8000, 192000);
-    s.channels = bounded(a, "channels", s.channels, 1, 8);
+    s.sampleRate = boundedKey(a, "sample_rate", s.sampleRate, 8000, 192000);
+    s.channels = boundedKey(a, "channels", s.channels, 1, 8);
   } else {
     return false;
   }
