@@ -288,7 +288,7 @@ void RemoteSide::startAudio(const SubKey& key) {
   }
   s.audioStartMs = nowMs();
   m_host.clock(clockKey(key.first, key.second, true), kAudioFrameMs * 1000, 0,
-               [this, key](int64_t n) { audioTick(key, n); });
+               [this, key](int64_t n) { tick(key, n, true); });
 }
 
 void RemoteSide::startVideo(const SubKey& key) {
@@ -302,26 +302,30 @@ void RemoteSide::startVideo(const SubKey& key) {
   }
   s.videoStartMs = nowMs();
   m_host.clock(clockKey(key.first, key.second, false), periodUs(s.video.fps), 0,
-               [this, key](int64_t n) { videoTick(key, n); });
+               [this, key](int64_t n) { tick(key, n, false); });
 }
 
 RemoteStreamKey RemoteSide::streamKey(const SubKey& key) const {
   return {m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
 }
 
-RemoteSide::Sub* RemoteSide::ticking(const SubKey& key, Peer** p) {
+void RemoteSide::tick(const SubKey& key, int64_t n, bool audio) {
   auto it = m_subs.find(key);
-  *p = peer(key.first);
-  return it == m_subs.end() || !*p ? nullptr : &it->second;
+  Peer* p = peer(key.first);
+  if (it == m_subs.end() || !p) return;
+  Tick t{it->second, *p, m_host.listeners(), streamKey(key)};
+  if (audio) {
+    audioTick(key, t, n);
+  } else {
+    videoTick(key, t, n);
+  }
 }
 
-void RemoteSide::audioTick(const SubKey& key, int64_t n) {
-  Peer* p;
-  Sub* sub = ticking(key, &p);
-  if (!sub) return;
-  Sub& s = *sub;
-  Listeners l = m_host.listeners();
-  RemoteStreamKey k = streamKey(key);
+void RemoteSide::audioTick(const SubKey& key, const Tick& t, int64_t n) {
+  Sub& s = t.sub;
+  Peer* p = &t.peer;
+  const Listeners& l = t.l;
+  const RemoteStreamKey& k = t.key;
   if (s.firstAudio) {
     s.firstAudio = false;
     RtcUser user;
@@ -354,13 +358,11 @@ void RemoteSide::audioTick(const SubKey& key, int64_t n) {
   frame.scribble();
 }
 
-void RemoteSide::videoTick(const SubKey& key, int64_t n) {
-  Peer* p;
-  Sub* sub = ticking(key, &p);
-  if (!sub) return;
-  Sub& s = *sub;
-  Listeners l = m_host.listeners();
-  RemoteStreamKey k = streamKey(key);
+void RemoteSide::videoTick(const SubKey& key, const Tick& t, int64_t n) {
+  Sub& s = t.sub;
+  Peer* p = &t.peer;
+  const Listeners& l = t.l;
+  const RemoteStreamKey& k = t.key;
   VideoFrameInfo fi;
   fi.width = s.video.width;
   fi.height = s.video.height;
