@@ -44,6 +44,9 @@ const bytes = new Uint8Array([1, 0, 2]);
 const where = (type, match) => [type, (e) => e.Type === type && match(e.Object)];
 const mixState = (s) => where('onAudioMixingStateChanged', (o) => o.mix_id === 1 && o.state === s);
 const localVideo = (index, s) => where('onLocalVideoStateChanged', (o) => o.streamIndex === index && o.state === s);
+// A subscription report of u1's camera or screen, with the video taken or not.
+const subscribed = (screen, video) => where('onStreamSubscribed', (o) => o.user_id === 'u1' &&
+  o.info.is_screen === screen && (video === undefined || (o.state_code === 0 && o.info.sub_video === video)));
 const streamMixing = (ev) => where('onStreamMixingEvent', (o) => o.task_id === 'task' && o.event === ev);
 
 // The calls in the order they run: [row, call(ctx), events it must bring
@@ -133,10 +136,10 @@ const calls = [
     ['onPublicStreamVideoFrame'], (c) => c.video.unsetPublicStreamVideoSink('ps')],
   ['pmRTCRoom.setMultiDeviceAVSync', (c) => c.room.setMultiDeviceAVSync('u1'), ['onAVSyncStateChange']],
   ['pmRTCRoom.publishStream', (c) => c.room.publishStream(3), ['onUserPublishStream']],
-  ['pmRTCRoom.subscribeStream', (c) => c.room.subscribeStream('u1', 3), ['onStreamSubscribed']],
-  ['pmRTCRoom.unsubscribeStream', (c) => c.room.unsubscribeStream('u1', 3), ['onStreamSubscribed']],
-  ['pmRTCRoom.subscribeScreen', (c) => c.room.subscribeScreen('u1', 3), ['onStreamSubscribed']],
-  ['pmRTCRoom.unsubscribeScreen', (c) => c.room.unsubscribeScreen('u1', 3), ['onStreamSubscribed']],
+  ['pmRTCRoom.subscribeStream', (c) => c.room.subscribeStream('u1', 3), [subscribed(false, true)]],
+  ['pmRTCRoom.unsubscribeStream', (c) => c.room.unsubscribeStream('u1', 3), [subscribed(false, false)]],
+  ['pmRTCRoom.subscribeScreen', (c) => c.room.subscribeScreen('u1', 3), [subscribed(true)]],
+  ['pmRTCRoom.unsubscribeScreen', (c) => c.room.unsubscribeScreen('u1', 3), [subscribed(true)]],
   ['pmRTCRoom.sendUserMessage', (c) => c.room.sendUserMessage('u1', 'hi', 0), ['onUserMessageSendResult']],
   ['pmRTCRoom.sendUserBinaryMessage', (c) => c.room.sendUserBinaryMessage('u1', 3, bytes, 0), ['onUserMessageSendResult']],
   ['pmRTCRoom.sendRoomMessage', (c) => c.room.sendRoomMessage('hi'), ['onRoomMessageSendResult']],

@@ -46,12 +46,20 @@ inline json bytes(const uint8_t* p, int n) {
   return a;
 }
 
+// The number obj[key] as an int within [lo, hi] (above hi: hi); fallback
+// when obj has no such number or it is below lo.
+inline int boundedKey(const json& obj, const char* key, int fallback, int lo, int hi) {
+  if (!obj.is_object()) return fallback;
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return fallback;
+  double v = it->get<double>();
+  if (!(v >= lo)) return fallback;
+  return v > hi ? hi : static_cast<int>(v);
+}
+
 // The number at key of obj, cut to int, when it is 1 or more; else fallback.
 inline int positiveInt(const json& obj, const char* key, int fallback) {
-  if (!obj.is_object() || !obj.contains(key) || !obj[key].is_number()) return fallback;
-  // As a double: a number past int's range is cut, not converted.
-  double v = obj[key].get<double>();
-  return v >= 1 ? static_cast<int>(std::min(v, 2147483647.0)) : fallback;
+  return boundedKey(obj, key, fallback, 1, INT32_MAX);
 }
 
 // A report interval of the parameter text in ms (1 to an hour), or 0 when it
