@@ -107,9 +107,9 @@ test('a subscription: onStreamSubscribed, first-frame and state events, then the
   const colour = (f) => [f.Object.plane_u[0], f.Object.plane_v[0]];
   assert.ok(annFrames.every((f) => colour(f).join() === colour(annFrames[0]).join()));
   assert.ok(bobFrames.length > 0 && colour(bobFrames[0]).join() !== colour(annFrames[0]).join(), 'colours per user');
-  for (let i = 1; i < annFrames.length; ++i) {
-    assert.notDeepEqual(annFrames[i].Object.plane_y, annFrames[i - 1].Object.plane_y, 'the pattern moves');
-  }
+  // The pattern moves every interval (it repeats after 32: a stall may skip just that many once).
+  const same = annFrames.filter((f, i) => i > 0 && f.Object.plane_y.equals(annFrames[i - 1].Object.plane_y));
+  assert.ok(same.length <= 1, `${same.length} frames equal to the one before`);
   assert.ok(annFrames.length <= (elapsed * 40) / 1000 + 2, `${annFrames.length} frames in ${elapsed} ms at 40`);
   assert.ok(bobFrames.length <= (elapsed * 15) / 1000 + 2, `${bobFrames.length} frames in ${elapsed} ms at 15`);
 
