@@ -524,22 +524,41 @@ struct Span {
   int after = 0;
 };
 
+// The phase of a test that changes the logger's state while threads log; its
+// writers stop once stop is set.
+struct Phases {
+  std::atomic<int> now{0};
+  std::atomic<bool> stop{false};
+};
+
 // Threads logging lines for CheckThreadLines: perThread lines each, or, with
-// stop given, until it is set. Answers each thread's spans of phase, by line.
+// phases given, until they stop and at most perThread lines in each phase, so
+// that the files stay small however slowly the phases change. Answers each
+// thread's spans of phase, by line.
 std::vector<std::vector<Span>> LogFromThreads(int threads, int perThread,
                                               const std::function<void()>& alongside,
-                                              const std::atomic<bool>* stop = nullptr,
-                                              const std::atomic<int>* phase = nullptr) {
-  const std::string payload(3000, 'm');
+                                              const Phases* phases = nullptr) {
   std::vector<std::vector<Span>> spans(threads);
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      for (int i = 0; stop != nullptr ? !stop->load() || i < perThread : i < perThread; ++i) {
+      int seen = phases != nullptr ? phases->now.load() : 0;
+      int inPhase = 0;
+      for (int i = 0; phases != nullptr ? !phases->stop.load() : i < perThread; ++i) {
         Span span;
-        if (phase != nullptr) span.before = phase->load();
+        if (phases != nullptr) {
+          while (inPhase >= perThread && phases->now.load() == seen && !phases->stop.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+          }
+          if (phases->now.load() != seen) {
+            seen = phases->now.load();
+            inPhase = 0;
+          }
+          ++inPhase;
+          span.before = phases->now.load();
+        }
         OM_LOGI("t%d %d %s", t, i, Payload(t, i).c_str());
-        if (phase != nullptr) span.after = phase->load();
+        if (phases != nullptr) span.after = phases->now.load();
         spans[t].push_back(span);
       }
     });
@@ -601,9 +620,9 @@ TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryLineInItsFile) {
     auto pathOf = [&](int f) {
       return m_dir + "/reopen-" + std::to_string(shape.threads) + "-" + std::to_string(f) + ".log";
     };
-    std::atomic<int> phase{0};
+    Phases phases;
     OMLog::CreateDstFile(pathOf(0).c_str());
-    phase = 1;
+    phases.now = 1;
 
     pthread_key_t key;
     ASSERT_EQ(pthread_key_create(&key,
@@ -622,25 +641,25 @@ TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryLineInItsFile) {
     pthread_key_delete(key);
     const off_t exitBytes = FileSize(pathOf(0));
 
-    std::atomic<bool> stop{false};
+    // A tenth of the lines of a thread in each phase: some thousand lines.
     const auto spans = LogFromThreads(
-        shape.threads, shape.perThread,
+        shape.threads, shape.perThread / 10,
         [&] {
           for (int f = 1; f <= files; ++f) {
             // Some kilobytes of the writers' lines in each.
             const off_t before = f == 1 ? exitBytes : 0;
-            ASSERT_TRUE(WaitFor([&] { return FileSize(pathOf(f - 1)) > before + 32768; }))
+            EXPECT_TRUE(WaitFor([&] { return FileSize(pathOf(f - 1)) > before + 32768; }))
                 << "no lines in file " << f - 1;
-            phase = 3 * (f - 1) + 2;
+            phases.now = 3 * (f - 1) + 2;
             OMLog::CloseDstFile();
             if (f == files) break;
-            phase = 3 * f;
+            phases.now = 3 * f;
             OMLog::CreateDstFile(pathOf(f).c_str());
-            phase = 3 * f + 1;
+            phases.now = 3 * f + 1;
           }
-          stop = true;
+          phases.stop = true;
         },
-        &stop, &phase);
+        &phases);
 
     std::vector<std::string> all;
     std::vector<int> fileOf;
