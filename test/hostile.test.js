@@ -268,6 +268,21 @@ test('audio rates and channel counts past any device are cut: microphone frames 
   }
 });
 
+test('public stream video past any frame is cut: sides to 4096, a frame a millisecond at most', () => {
+  for (const [video, cut] of [[{ width: INT_MAX, height: INT_MAX, fps: 1 }, [4096, 4096]],
+    [{ width: 16, height: 2, fps: INT_MAX }, [16, 2]]]) {
+    const r = runNode(`
+      const host = h.createEngine({ public_stream_video: ${JSON.stringify(video)} });
+      host.video.setPublicStreamVideoSink('ps');
+      const frame = (await host.events.next('onPublicStreamVideoFrame', 10000)).Object;
+      host.video.unsetPublicStreamVideoSink('ps');
+      console.log(JSON.stringify([frame.width, frame.height]));
+      process.exit(0);`);
+    assert.equal(r.status, 0, `${JSON.stringify(video)}: ${r.stderr}`);
+    assert.deepEqual(JSON.parse(r.stdout.trim().split('\n').pop()), cut);
+  }
+});
+
 test('a 50 MB string at every argument place answers without a crash', () => {
   const big = 'x'.repeat(50 * 1024 * 1024);
   const room = new sdk.pmRTCRoom('big', () => {});

@@ -72,7 +72,9 @@ std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& spec) {
   px->rotation = spec.rotation;
   px->timestamp = spec.timestamp;
   px->format = static_cast<tavrortc::VideoPixelFormat>(spec.format);
-  int chromaWidth = spec.width > 0 ? (spec.width + 1) / 2 : 0;
+  // Halves rounded up, in 64 bits: sides up to the largest int.
+  auto half = [](int side) { return static_cast<int>((int64_t{side} + 1) / 2); };
+  int chromaWidth = spec.width > 0 ? half(spec.width) : 0;
   for (int p = 0; p < 3; ++p) {
     px->stride[p] = spec.strideGiven[p] ? spec.stride[p] : (p == 0 ? spec.width : chromaWidth);
     px->present[p] = spec.present[p];
@@ -80,7 +82,7 @@ std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& spec) {
     if (spec.bytesGiven[p]) {
       bytes = spec.bytes[p];
     } else {
-      int rows = p == 0 ? spec.height : (spec.height + 1) / 2;
+      int rows = p == 0 ? spec.height : half(spec.height);
       int stride = px->stride[p];
       if (rows > 0 && stride > 0) {
         bytes.resize(static_cast<size_t>(rows) * stride);
