@@ -186,27 +186,64 @@ export type LocalStreamState =
   /** stopped */
   | 0
   /** capturing */
-  | 1;
+  | 1
+  /** failed */
+  | 2;
 
 /** The error of a local capture state. */
 export type LocalStreamError =
   /** none */
-  | 0;
+  | 0
+  /** no device */
+  | 1
+  /** the device was removed */
+  | 2;
 
 /** The state of a remote audio or video stream. */
 export type RemoteStreamState =
   /** stopped */
-  | 0;
+  | 0
+  /** starting */
+  | 1
+  /** decoding */
+  | 2
+  /** frozen */
+  | 3
+  /** failed */
+  | 4;
 
 /** Why a remote stream's state changed. */
 export type RemoteStreamStateChangeReason =
   /** internal */
+  | 0
+  /** network congestion */
+  | 1
+  /** the network recovered */
+  | 2
+  /** muted here */
+  | 3
+  /** unmuted here */
+  | 4
+  /** muted by the remote user */
+  | 5
+  /** unmuted by the remote user */
+  | 6
+  /** the remote user went offline */
+  | 7;
+
+/** The first frame of a stream sent. */
+export type FirstFrameSendState =
+  /** sending */
   | 0;
 
-/** The first frame of a stream sent or played. */
-export type FirstFrameState =
-  /** sent, or playing */
-  | 0;
+/** The first frame of a stream played. */
+export type FirstFramePlayState =
+  /** playing */
+  | 0
+  /** played */
+  | 1
+  /** ended */
+  | 2;
 
 /** Where a mixed file is heard. */
 export type AudioMixingType =
@@ -925,12 +962,12 @@ export type VideoEvent =
   | { Type: 'onFirstLocalAudioFrame'; Object: { index: StreamIndex } }
   | { Type: 'onFirstRemoteAudioFrame'; Object: { room_id: string; stream_index: StreamIndex; user_id: string } }
   | { Type: 'onSimulcastSubscribeFallback'; Object: { uid: string; is_screen: boolean; before_video_index: number; after_video_index: number; before_enable: boolean; after_enable: boolean; reason: number } }
-  | { Type: 'onAudioFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
-  | { Type: 'onVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
-  | { Type: 'onScreenVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
-  | { Type: 'onAudioFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
-  | { Type: 'onVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
-  | { Type: 'onScreenVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFrameState; room_id: string } }
+  | { Type: 'onAudioFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameSendState; room_id: string } }
+  | { Type: 'onVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameSendState; room_id: string } }
+  | { Type: 'onScreenVideoFrameSendStateChanged'; Object: { user: RtcUser; state: FirstFrameSendState; room_id: string } }
+  | { Type: 'onAudioFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFramePlayState; room_id: string } }
+  | { Type: 'onVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFramePlayState; room_id: string } }
+  | { Type: 'onScreenVideoFramePlayStateChanged'; Object: { user: RtcUser; state: FirstFramePlayState; room_id: string } }
   | { Type: 'onSEIMessageReceived'; Object: { stream_key: RoomIndexUserStreamKey; message: string } }
   | { Type: 'onAudioMixingStateChanged'; Object: { mix_id: number; state: AudioMixingState; error: AudioMixingError } }
   | { Type: 'onNetworkTypeChanged'; Object: { type: NetworkType } }

@@ -60,6 +60,12 @@ function compare(kinds, count) {
     out.us_per_call[n] = Number((median(times[n]) * 1e6).toFixed(1));
     if (n !== 'module') out.ratio[`module/${n}`] = round3(median(times.module.map((m, i) => m / times[n][i])));
   }
+  const [encoder, sdkCalls] = ['libpng defaults', 'sdk calls'];
+  if (times[encoder] && times[sdkCalls]) {
+    // The encoding alone: each side less the SDK calls of the same round.
+    out.ratio['encoding alone'] = round3(median(times.module.map((m, i) =>
+      (m - times[sdkCalls][i]) / (times[encoder][i] - times[sdkCalls][i]))));
+  }
   return out;
 }
 

@@ -10,18 +10,22 @@
 // or more), s64, u64 (nearest double), f32, f64, str, bytes (a string made of
 // every byte, zero bytes included), bool, Buffer, a shape name, NAME[].
 
-// Sets of numbers that arguments take and events carry: {about, values:
-// [[value, meaning]]}. Keys and arguments name their set as KIND:SET.
+// Sets of numbers that arguments take and events carry: {sdk, about, values:
+// [[value, meaning]]}, sdk naming the stand-in's enumerations that hold
+// exactly these values. Keys and arguments name their set as KIND:SET.
 const codes = {
   MediaStreamType: {
+    sdk: ['MediaStreamType'],
     about: 'What a stream carries.',
     values: [[1, 'audio'], [2, 'video'], [3, 'audio and video']],
   },
   StreamIndex: {
+    sdk: ['StreamIndex'],
     about: 'Which stream of a user: the main one (camera and microphone) or the screen.',
     values: [[0, 'the main stream (camera and microphone)'], [1, 'the screen stream']],
   },
   ConnectionState: {
+    sdk: ['ConnectionState'],
     about: 'The engine\'s connection to its servers.',
     values: [[1, 'disconnected'], [2, 'connecting'], [3, 'connected'], [4, 'reconnecting'], [5, 'reconnected'], [6, 'lost'], [7, 'failed']],
   },
@@ -48,130 +52,167 @@ const codes = {
     ],
   },
   MessageConfig: {
+    sdk: ['MessageConfig'],
     about: 'How a message is sent.',
     values: [[0, 'reliable and ordered'], [1, 'unreliable, ordered'], [2, 'unreliable, unordered']],
   },
   UserOfflineReason: {
+    sdk: ['UserOfflineReason'],
     about: 'Why a remote user left.',
     values: [[0, 'quit'], [1, 'dropped'], [2, 'switched to invisible'], [3, 'removed by the administrator']],
   },
   StreamRemoveReason: {
+    sdk: ['StreamRemoveReason'],
     about: 'Why a remote stream ended.',
     values: [[0, 'unpublished'], [1, 'publishing failed'], [2, 'keeping it alive failed'], [3, 'the client disconnected'], [4, 'republished'], [5, 'other']],
   },
   SubscribeState: {
+    sdk: ['SubscribeState'],
     about: 'The result of a subscription.',
     values: [[0, 'subscribed (or unsubscribed)'], [1, 'failed: not in the room'], [2, 'failed: no such stream'], [3, 'failed: over the subscription limit']],
   },
   AVSyncState: {
+    sdk: ['AVSyncState'],
     about: 'Audio and video synchronisation of `setMultiDeviceAVSync`.',
     values: [[0, 'synchronisation began'], [1, 'the audio stream was removed'], [2, 'the video stream was removed'], [3, 'the audio user id was set']],
   },
   RoomProfileType: {
+    sdk: ['RoomProfileType'],
     about: 'The kind of room joined.',
     values: [[0, 'communication']],
   },
   ForwardStreamEvent: {
+    sdk: ['ForwardStreamEvent'],
     about: 'What happened to forwarding to one room.',
     values: [[0, 'disconnected'], [1, 'connected'], [2, 'interrupted'], [3, 'the destination room was updated'], [4, 'an unexpected call']],
   },
   AttenuationType: {
+    sdk: ['AttenuationType'],
     about: 'How range audio fades with distance.',
     values: [[0, 'no fading'], [1, 'linear'], [2, 'exponential, by the coefficient']],
   },
   MirrorType: {
+    sdk: ['MirrorType'],
     about: 'Which image of the camera is mirrored; other values do not reach the SDK.',
     values: [[0, 'none'], [1, 'the local preview'], [3, 'the preview and the encoded stream']],
   },
   ScreenCaptureSourceType: {
+    sdk: ['ScreenCaptureSourceType'],
     about: 'The kind of a screen capture source.',
     values: [[0, 'unknown'], [1, 'a screen'], [2, 'a window']],
   },
   MouseCursorCaptureState: {
+    sdk: ['MouseCursorCaptureState'],
     about: 'Whether the cursor is captured with the screen.',
     values: [[0, 'captured'], [1, 'left out']],
   },
   LocalStreamState: {
+    sdk: ['LocalAudioStreamState', 'LocalVideoStreamState'],
     about: 'The state of the local microphone, camera or screen capture.',
-    values: [[0, 'stopped'], [1, 'capturing']],
+    values: [[0, 'stopped'], [1, 'capturing'], [2, 'failed']],
   },
   LocalStreamError: {
+    sdk: ['LocalAudioStreamError', 'LocalVideoStreamError'],
     about: 'The error of a local capture state.',
-    values: [[0, 'none']],
+    values: [[0, 'none'], [1, 'no device'], [2, 'the device was removed']],
   },
   RemoteStreamState: {
+    sdk: ['RemoteAudioState', 'RemoteVideoState'],
     about: 'The state of a remote audio or video stream.',
-    values: [[0, 'stopped']],
+    values: [[0, 'stopped'], [1, 'starting'], [2, 'decoding'], [3, 'frozen'], [4, 'failed']],
   },
   RemoteStreamStateChangeReason: {
+    sdk: ['RemoteAudioStateChangeReason', 'RemoteVideoStateChangeReason'],
     about: 'Why a remote stream\'s state changed.',
-    values: [[0, 'internal']],
+    values: [[0, 'internal'], [1, 'network congestion'], [2, 'the network recovered'], [3, 'muted here'], [4, 'unmuted here'], [5, 'muted by the remote user'], [6, 'unmuted by the remote user'], [7, 'the remote user went offline']],
   },
-  FirstFrameState: {
-    about: 'The first frame of a stream sent or played.',
-    values: [[0, 'sent, or playing']],
+  FirstFrameSendState: {
+    sdk: ['FirstFrameSendState'],
+    about: 'The first frame of a stream sent.',
+    values: [[0, 'sending']],
+  },
+  FirstFramePlayState: {
+    sdk: ['FirstFramePlayState'],
+    about: 'The first frame of a stream played.',
+    values: [[0, 'playing'], [1, 'played'], [2, 'ended']],
   },
   AudioMixingType: {
+    sdk: ['AudioMixingType'],
     about: 'Where a mixed file is heard.',
     values: [[0, 'played locally only'], [1, 'sent only'], [2, 'played locally and sent']],
   },
   AudioMixingState: {
+    sdk: ['AudioMixingState'],
     about: 'The state of one mixing.',
     values: [[0, 'preloaded'], [1, 'playing'], [2, 'paused'], [3, 'stopped'], [4, 'failed'], [5, 'finished']],
   },
   AudioMixingError: {
+    sdk: ['AudioMixingError'],
     about: 'The error of a mixing state.',
     values: [[0, 'none'], [1, 'the file cannot be opened (missing or unreadable)']],
   },
   StreamMixingEvent: {
+    sdk: ['StreamMixingEvent'],
     about: 'What happened to a transcoding task.',
     values: [[0, 'base'], [1, 'starting'], [2, 'started'], [3, 'start failed'], [4, 'updating'], [5, 'updated'], [6, 'update failed'], [7, 'stopping'], [8, 'stopped'], [9, 'stop failed']],
   },
   StreamMixingError: {
+    sdk: ['StreamMixingErrorCode'],
     about: 'The error of a transcoding event.',
     values: [[0, 'none'], [1, 'invalid parameters'], [2, 'the task was not started']],
   },
   StreamMixingType: {
+    sdk: ['StreamMixingType'],
     about: 'Where a transcoding task mixes.',
     values: [[0, 'on the server']],
   },
   SingleStreamPushEvent: {
+    sdk: ['SingleStreamPushEvent'],
     about: 'What happened to a single-stream push.',
     values: [[0, 'base'], [1, 'started'], [2, 'pushing'], [3, 'failed'], [4, 'stopped']],
   },
   RecordingFileType: {
+    sdk: ['RecordingFileType'],
     about: 'The file a recording writes.',
     values: [[0, 'WAV'], [1, 'MP4']],
   },
   RecordingType: {
+    sdk: ['RecordingType'],
     about: 'What a recording takes.',
     values: [[0, 'video only'], [1, 'audio only'], [2, 'video and audio']],
   },
   RecordingState: {
+    sdk: ['RecordingState'],
     about: 'The state of a recording.',
     values: [[0, 'failed'], [1, 'recording'], [2, 'finished']],
   },
   RecordingError: {
+    sdk: ['RecordingErrorCode'],
     about: 'The error of a recording state.',
     values: [[0, 'none'], [-1, 'no permission: the folder cannot be written'], [-2, 'not supported'], [-3, 'other']],
   },
   ASRAuthorizationType: {
+    sdk: ['ASRAuthorizationType'],
     about: 'How speech recognition is authorised.',
     values: [[0, 'by token'], [1, 'by signature']],
   },
   MediaDeviceType: {
+    sdk: ['RTCAudioDeviceType'],
     about: 'The kind of a device in a device state event.',
     values: [[-1, 'unknown'], [0, 'audio playback, or a camera'], [1, 'audio capture']],
   },
   MediaDeviceState: {
+    sdk: ['MediaDeviceState'],
     about: 'What happened to a device.',
     values: [[1, 'started'], [10, 'added'], [11, 'removed']],
   },
   MediaDeviceError: {
+    sdk: ['MediaDeviceError'],
     about: 'The error of a device state.',
     values: [[0, 'none']],
   },
   EchoTestResult: {
+    sdk: ['EchoTestResult'],
     about: 'The progress of the echo test.',
     values: [[0, 'succeeded'], [1, 'started']],
   },
@@ -188,6 +229,7 @@ const codes = {
     values: [[0, 'stopped by `stopNetworkDetection`'], [1, 'the three-minute limit']],
   },
   NetworkType: {
+    sdk: ['NetworkType'],
     about: 'The kind of network the machine is on.',
     values: [[-1, 'unknown'], [0, 'disconnected']],
   },
@@ -196,22 +238,27 @@ const codes = {
     values: [[0, 'offline'], [1, 'online']],
   },
   VideoCodecType: {
+    sdk: ['VideoCodecType'],
     about: 'The codec of an encoded or recorded stream.',
     values: [[0, 'unknown']],
   },
   PerformanceAlarmMode: {
+    sdk: ['PerformanceAlarmMode'],
     about: 'The mode of a performance alarm.',
     values: [[0, 'normal']],
   },
   PerformanceAlarmReason: {
+    sdk: ['PerformanceAlarmReason'],
     about: 'Why a performance alarm was raised.',
     values: [[0, 'the bandwidth fell back']],
   },
   AudioFrameType: {
+    sdk: ['AudioFrameType'],
     about: 'The sample format of an audio frame.',
     values: [[0, '16-bit PCM']],
   },
   VideoRotation: {
+    sdk: ['VideoRotation'],
     about: 'The rotation of a video frame, in degrees.',
     values: [[0, 'none'], [90, 'a quarter turn'], [180, 'a half turn'], [270, 'three quarter turns']],
   },
@@ -229,6 +276,21 @@ const uncoded = [
   'pmRTCVideo.setAudioMixingDualMonoMode(mode)', 'pmRTCVideo.setBeautyIntensity(mode)',
   'pmRTCVideo.setEncryptInfo(type)',
 ];
+
+// Events a row leads to that this build's stand-in does not produce yet, by
+// row: one line each, removed once the stand-in produces them.
+const notFromStandIn = {
+  'pmRTCVideo.sendSEIMessage': ['onSEIMessageReceived'],
+  'pmRTCVideo.startPlayPublicStream': ['onPublicStreamSEIMessageReceived'],
+  'pmRTCRoom.setMultiDeviceAVSync': ['onAVSyncStateChange'],
+  'pmRTCRoom.publishStream': ['onUserPublishStream'],
+  'pmRTCRoom.startForwardStreamToRooms': ['onForwardStreamStateChanged', 'onForwardStreamEvent'],
+  'pmRTCRoom.updateForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.stopForwardStreamToRooms': ['onForwardStreamStateChanged'],
+  'pmRTCRoom.pauseForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.resumeForwardStreamToAllRooms': ['onForwardStreamEvent'],
+  'pmRTCRoom.registerRangeAudioObserver': ['onRangeAudioInfo'],
+};
 
 // Code sets also used where no key or argument names them.
 const codeAlso = {
@@ -622,7 +684,8 @@ const videoFrameKeys = [
   ['rotation', 's32'],
 ];
 const audioFrameKeys = [['audio_frame', 'AudioFrame']];
-const firstFrameKeys = [['user', 'RtcUser'], ['state', 'u32:FirstFrameState'], ['room_id', 'str']];
+const sendStateKeys = [['user', 'RtcUser'], ['state', 'u32:FirstFrameSendState'], ['room_id', 'str']];
+const playStateKeys = [['user', 'RtcUser'], ['state', 'u32:FirstFramePlayState'], ['room_id', 'str']];
 const captureKeys = [['user_id', 'str'], ['room_id', 'str']];
 const deviceStateKeys = [
   ['device_id', 'str'],
@@ -699,12 +762,12 @@ const videoEvents = [
     title: 'First frames sent and played',
     about: 'The first audio, video or screen frame of a stream sent or played.',
     events: [
-      ['onAudioFrameSendStateChanged', firstFrameKeys],
-      ['onVideoFrameSendStateChanged', firstFrameKeys],
-      ['onScreenVideoFrameSendStateChanged', firstFrameKeys],
-      ['onAudioFramePlayStateChanged', firstFrameKeys],
-      ['onVideoFramePlayStateChanged', firstFrameKeys],
-      ['onScreenVideoFramePlayStateChanged', firstFrameKeys],
+      ['onAudioFrameSendStateChanged', sendStateKeys],
+      ['onVideoFrameSendStateChanged', sendStateKeys],
+      ['onScreenVideoFrameSendStateChanged', sendStateKeys],
+      ['onAudioFramePlayStateChanged', playStateKeys],
+      ['onVideoFramePlayStateChanged', playStateKeys],
+      ['onScreenVideoFramePlayStateChanged', playStateKeys],
     ],
   },
   {
@@ -1119,7 +1182,7 @@ const videoGroups = [
       setRemoteUserPriority: R(sdk, { args: [str('roomId'), str('userId'), num('priority')] }),
       startNetworkDetection: R(sdk, {
         args: [bool('uplink'), num('uplinkBitrate'), bool('downlink'), num('downlinkBitrate')],
-        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped'],
+        events: ['onNetworkDetectionResult', 'onNetworkDetectionStopped (after three minutes)'],
       }),
       stopNetworkDetection: R('0', { args: [], events: ['onNetworkDetectionStopped'] }),
       feedback: R(sdk, {
@@ -1330,4 +1393,4 @@ const freeFunctions = {
   },
 };
 
-module.exports = { codes, codeAlso, uncoded, aliases, shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };
+module.exports = { codes, codeAlso, uncoded, notFromStandIn, aliases, shapes, videoEvents, roomEvents, videoGroups, roomGroups, freeFunctions };

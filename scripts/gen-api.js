@@ -251,8 +251,14 @@ function mdMethod(cls, name, row, known, problems) {
   lines.push(`- Answer: ${row.answer}${keys.join('')}.`);
   if (row.refusal !== 'none') lines.push(`- Refused: ${row.refusal}.`);
   checkEvents(row.events, known, `${cls}.${name}`, problems);
+  const absent = table.notFromStandIn[`${cls}.${name}`] || [];
+  for (const t of absent) {
+    if (!(row.events || []).some((e) => e.split(' ')[0] === t)) problems.push(`${cls}.${name} does not lead to ${t}, which is marked as not produced`);
+  }
   if (row.events && row.events.length) {
-    lines.push(`- Leads to: ${row.events.map((e) => e.replace(/^(\w+)/, (t) => `[\`${t}\`](#event-${t.toLowerCase()})`)).join(', ')}.`);
+    const link = (e) => e.replace(/^(\w+)/, (t) => `[\`${t}\`](#event-${t.toLowerCase()})`);
+    const mark = (e) => (absent.includes(e.split(' ')[0]) ? ' (not produced by this build\'s stand-in)' : '');
+    lines.push(`- Leads to: ${row.events.map((e) => link(e) + mark(e)).join(', ')}.`);
   }
   if (row.note) lines.push(`- ${row.note}`);
   lines.push('');

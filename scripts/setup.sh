@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libyuv-dev libpng-dev nlohmann-json3-dev libgtest-dev libsndfile1-dev)
+packages=(cmake g++ make libyuv-dev libpng-dev nlohmann-json3-dev libgtest-dev libsndfile1-dev zlib1g-dev)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()

@@ -83,14 +83,14 @@ const CAPTURES = [
     name: 'microphone', kind: 'audio_capture', ids: ['mic-builtin', 'mic-usb-headset'],
     start: 'startAudioCapture', stop: 'stopAudioCapture', choose: 'setAudioCaptureDevice',
     stateType: 'onLocalAudioStateChanged', deviceType: 'onAudioDeviceStateChanged',
-    frameType: 'OnRecordAudioFrame',
+    frameType: 'OnRecordAudioFrame', firstType: 'onFirstLocalAudioFrame',
     shows: (id) => micFrames((s) => Math.abs(hzOf(s) - toneOf(id)) <= 15, `in the tone of ${id}`),
   },
   {
     name: 'camera', kind: 'video_capture', ids: ['camera-integrated', 'camera-usb'],
     start: 'startVideoCapture', stop: 'stopVideoCapture', choose: 'setVideoCaptureDevice',
     stateType: 'onLocalVideoStateChanged', deviceType: 'onVideoDeviceStateChanged',
-    frameType: 'onLocalVideoFrame',
+    frameType: 'onLocalVideoFrame', firstType: 'onFirstLocalVideoFrameCaptured',
     shows: (id) => cameraFrame((o) => uvSum(o) === (2 * tintOf(id)) % 256, 4000),
   },
 ];
@@ -103,6 +103,7 @@ test('capture runs on the current device: a choice, a fall-back, the last device
     assert.equal(video[c.start](), 0, c.name);
     await nextState(c.stateType, 1, 0);
     await c.shows(builtin);
+    await events.next(c.firstType);
     assert.equal(video[c.choose](other), 0, c.name);
     await c.shows(other);
     // The device in use goes: reported, and the default captures.
@@ -123,6 +124,7 @@ test('capture runs on the current device: a choice, a fall-back, the last device
     await nextState(c.stateType, 0, 0);
     // The fall-back changed no state: failed once, started twice, stopped once.
     assert.deepEqual(statesOf(c.stateType), [[1, 0], [2, 2], [1, 0], [0, 0]], c.name);
+    assert.equal(seen.filter((e) => e.Type === c.firstType).length, 2, `${c.firstType} per start`);
   }
 });
 

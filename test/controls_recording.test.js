@@ -6,7 +6,8 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases, settle,
+  driver, createEngine, tempDir, logLines, observeCall, assertLines, assertControlCases, runNode,
+  settle,
 } = require('./helpers');
 
 after(() => setTimeout(() => process.exit(0), 100));
@@ -115,11 +116,13 @@ test('a recording writes a WAV file whose size grows in the progress events', as
     assert.ok(progress[i].process.duration > progress[i - 1].process.duration, 'duration grows');
   }
   assert.equal(host.video.stopFileRecording(0), 0);
+  // Finished when the stop returns: the header counts every byte.
+  const bytes = fs.readFileSync(file);
+  assert.equal(bytes.readUInt32LE(4), bytes.length - 8, 'the RIFF size of a finished file');
   const stopped = await events.next('onRecordingStateUpdate');
   assert.deepEqual([stopped.Object.state, stopped.Object.error_code, stopped.Object.info.file_path],
     [2, 0, file]);
   // 48 kHz stereo 16-bit samples after the WAV header.
-  const bytes = fs.readFileSync(file);
   assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
   assert.equal(bytes.toString('latin1', 8, 12), 'WAVE');
   assert.equal(bytes.readUInt16LE(22), 2);
@@ -237,4 +240,22 @@ test('progress still grows after the process was stopped for 300 ms, and stays t
   const bytes = fs.readFileSync(path.join(dir, file));
   assert.ok(bytes.length >= progress[progress.length - 1].file_size);
   assert.equal(bytes.readUInt32LE(4), bytes.length - 8, 'the RIFF size of a finished file');
+});
+
+test('a recording still running is finished when destroyRTCVideo returns', () => {
+  const dir = tempDir('rec');
+  const r = runNode(`
+    const host = h.createEngine({ recording_progress_interval_ms: 20 });
+    host.video.startFileRecording(0, { dir_path: ${JSON.stringify(dir)}, file_type: 0 }, 1);
+    await host.events.next('onRecordingProgressUpdate', 10000);
+    host.video.destroyRTCVideo();
+    const fs = require('fs');
+    const [file] = fs.readdirSync(${JSON.stringify(dir)});
+    const bytes = fs.readFileSync(require('path').join(${JSON.stringify(dir)}, file));
+    console.log(JSON.stringify([bytes.readUInt32LE(4), bytes.length - 8]));
+    process.exit(0);`);
+  assert.equal(r.status, 0, r.stderr);
+  const [riff, size] = JSON.parse(r.stdout.trim().split('\n').pop());
+  assert.ok(size > 0);
+  assert.equal(riff, size, 'the RIFF size of a finished file');
 });

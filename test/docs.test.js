@@ -128,6 +128,39 @@ test('every code set is declared as a union of its numbers and documented once, 
   assert.deepStrictEqual(Object.keys(require('../index.js')), ['pmRTCVideo', 'pmRTCRoom', ...Object.keys(table.freeFunctions)]);
 });
 
+// The enumerations of the stand-in's headers: {name: [values]}.
+function headerEnums() {
+  const dir = path.join(root, 'sdk', 'include', 'PelmoraRTC');
+  const enums = {};
+  for (const file of fs.readdirSync(dir)) {
+    const src = fs.readFileSync(path.join(dir, file), 'utf8').replace(/\/\/.*$/gm, '');
+    for (const m of src.matchAll(/enum (\w+) : int32_t \{([^}]*)\}/g)) {
+      let next = 0;
+      enums[m[1]] = m[2].split(',').map((e) => e.trim()).filter(Boolean).map((e) => {
+        const v = /=\s*(-?\d+)$/.exec(e);
+        next = v ? Number(v[1]) + 1 : next + 1;
+        return next - 1;
+      });
+    }
+  }
+  return enums;
+}
+
+test('code sets hold the values of the stand-in\'s enumerations, and every error code has a text', () => {
+  const enums = headerEnums();
+  assert.deepStrictEqual(enums.ConnectionState, [1, 2, 3, 4, 5, 6, 7]);
+  for (const [name, set] of Object.entries(table.codes)) {
+    for (const e of set.sdk || []) {
+      assert.ok(enums[e], `${name}: no enumeration ${e}`);
+      assert.deepStrictEqual(set.values.map((v) => v[0]), enums[e], `${name} against ${e}`);
+    }
+  }
+  const { sdk } = require('./helpers');
+  for (const [code] of table.codes.ErrorCode.values) {
+    assert.notEqual(sdk.getErrorDescription(code), 'Unknown error', `error ${code}`);
+  }
+});
+
 // The documented refusal as a value: -1, [], {}, "", 0 or false.
 function refusalValue(text) {
   const m = /^(-1|\[\]|\{\}|""|0|false)/.exec(text);

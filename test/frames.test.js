@@ -53,13 +53,13 @@ const strided = (w, h, [sy, su, sv]) => ({
   width: w, height: h, sizes: [sy, su, sv],
   bytes: [plane(0, h, sy), plane(1, (h + 1) >> 1, su), plane(2, (h + 1) >> 1, sv)],
 });
-// The left w8 columns of a packed w x h source, packed.
-const cropped = (w, h) => {
+// The left w8 columns of a w x h source (packed, or rows at strides), packed.
+const cropped = (w, h, strides = [w, (w + 1) >> 1, (w + 1) >> 1]) => {
   const w8 = w & ~7;
   const ch = (h + 1) >> 1;
   return {
     width: w8, height: h, sizes: [w8, w8 / 2, w8 / 2],
-    bytes: [plane(0, h, w, w8), plane(1, ch, (w + 1) >> 1, w8 / 2), plane(2, ch, (w + 1) >> 1, w8 / 2)],
+    bytes: [plane(0, h, strides[0], w8), plane(1, ch, strides[1], w8 / 2), plane(2, ch, strides[2], w8 / 2)],
   };
 };
 const empty = (h) => ({ width: 0, height: h, sizes: [0, 0, 0], bytes: [Buffer.alloc(0), Buffer.alloc(0), Buffer.alloc(0)] });
@@ -70,6 +70,8 @@ const CASES = [
     strided(1280, 720, [1344, 672, 672])],
   ['1366x768 crop path', 'onLocalVideoFrame', [], { width: 1366, height: 768 }, none, cropped(1366, 768)],
   ['1366x721 odd height', 'onLocalVideoFrame', [], { width: 1366, height: 721 }, none, cropped(1366, 721)],
+  ['crop path from padded rows', 'onLocalVideoFrame', [], { width: 1366, height: 5, strides: [1408, 704, 712] }, none,
+    cropped(1366, 5, [1408, 704, 712])],
   ['6 pixels wide', 'onLocalVideoFrame', [], { width: 6, height: 4 }, none, empty(4)],
   ['remote, null room id', 'onRemoteVideoFrame', [null, 'u1'], { width: 16, height: 4, rotation: 270 },
     ids('', 'u1', ''), strided(16, 4, [16, 8, 8])],

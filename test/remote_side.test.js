@@ -107,9 +107,9 @@ test('a subscription: onStreamSubscribed, first-frame and state events, then the
   const colour = (f) => [f.Object.plane_u[0], f.Object.plane_v[0]];
   assert.ok(annFrames.every((f) => colour(f).join() === colour(annFrames[0]).join()));
   assert.ok(bobFrames.length > 0 && colour(bobFrames[0]).join() !== colour(annFrames[0]).join(), 'colours per user');
-  for (let i = 1; i < annFrames.length; ++i) {
-    assert.notDeepEqual(annFrames[i].Object.plane_y, annFrames[i - 1].Object.plane_y, 'the pattern moves');
-  }
+  // The pattern moves every interval (it repeats after 32: a stall may skip just that many once).
+  const same = annFrames.filter((f, i) => i > 0 && f.Object.plane_y.equals(annFrames[i - 1].Object.plane_y));
+  assert.ok(same.length <= 1, `${same.length} frames equal to the one before`);
   assert.ok(annFrames.length <= (elapsed * 40) / 1000 + 2, `${annFrames.length} frames in ${elapsed} ms at 40`);
   assert.ok(bobFrames.length <= (elapsed * 15) / 1000 + 2, `${bobFrames.length} frames in ${elapsed} ms at 15`);
 
@@ -129,6 +129,21 @@ test('a subscription: onStreamSubscribed, first-frame and state events, then the
   assert.ok(Math.abs(hz - 300) < 30, `tone of ${hz} Hz`);
   assert.equal(room.leaveRoom(), 0);
   await events.next('onLeaveRoom');
+});
+
+test('a stalled room skips the ticks it missed instead of catching up', async () => {
+  const { room } = await callRoom('r-stall');
+  E.events.length = 0;
+  assert.equal(room.subscribeStream('ann', 1), 0);
+  await waitFor('audio of ann', () => audioFrames().length >= 3);
+  assert.equal(driver.remoteUser('r-stall', 'stall', { ms: 300 }), 1);
+  // Caught-up ticks would fill the stall with render times 10 ms apart.
+  const times = () => audioFrames().map((e) => e.Object.audio_frame.render_time_ms);
+  const gapAt = () => times().findIndex((t, i, all) => i > 0 && t - all[i - 1] >= 250);
+  await waitFor('a gap of the stall in the render times', () => gapAt() > 0 && times().length >= gapAt() + 5);
+  const t = times();
+  for (let i = 1; i < t.length; ++i) assert.ok(t[i] - t[i - 1] >= 10 && (t[i] - t[i - 1]) % 10 === 0, `steps ${t[i] - t[i - 1]}`);
+  assert.equal(room.leaveRoom(), 0);
 });
 
 test('remote audio follows setRemoteAudioPlaybackVolume', async () => {

@@ -1,6 +1,7 @@
 #include "OMLog.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,11 +13,13 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <thread>
+#include <shared_mutex>
 
 #include "log_format.h"
 
-int OMLog::_Level = OMLOG_VERBOSE;
+std::atomic<int> OMLog::_Level{OMLOG_VERBOSE};
+static_assert(std::atomic<int>::is_always_lock_free && sizeof(std::atomic<int>) == sizeof(int),
+              "tools reach the level through its exported symbol");
 FILE* OMLog::_File = nullptr;
 char OMLog::_Filter[20] = {};
 
@@ -38,100 +41,28 @@ const char kFormatFailed[] = "Osp: vsnprintf() failed in OspPrintf().";
 const char kTooLong[] = "Osp: msg's length is over MAX_LOG_MSG_LEN in OspPrintf().";
 
 // Writers of lines share it; opening and closing the file and setting the
-// filter take it alone. A sharing writer marks a slot of its thread's own while
-// it writes, so writers on different threads write to no memory in common;
-// taking it alone raises a flag and then waits until no slot is marked. A
-// writer that finds the flag raised, or whose thread has no slot, writes under
-// the mutex that taking it alone holds throughout, so a waiting writer is not
-// starved by a stream of others.
-class SharedLock {
+// filter take it alone. It prefers those taking it alone, so a stream of lines
+// cannot starve a close; a waiting thread sleeps. Constant-initialised and never
+// destroyed: threads may log before main and while the process exits.
+class FileLock {
  public:
-  struct alignas(64) Slot {
-    std::atomic<bool> taken{false};
-    std::atomic<bool> writing{false};
-  };
-
-  void lock() {
-    m_mutex.lock();
-    m_alone.store(true);
-    for (Slot& slot : m_slots) {
-      while (slot.writing.load()) std::this_thread::yield();
-    }
-  }
-
-  void unlock() {
-    m_alone.store(false);
-    m_mutex.unlock();
-  }
-
-  // Runs f while shared.
-  template <class F>
-  void Shared(F&& f) {
-    Slot* slot = ThreadSlot();
-    if (slot != nullptr) {
-      // The mark and the flag are seen in one order by this thread and the one
-      // taking the lock alone: one of the two always sees the other's.
-      slot->writing.store(true);
-      if (!m_alone.load()) {
-        f();
-        slot->writing.store(false, std::memory_order_release);
-        return;
-      }
-      slot->writing.store(false, std::memory_order_release);
-    }
-    std::lock_guard<std::mutex> guard(m_mutex);
-    f();
-  }
+  constexpr FileLock() = default;
+  void lock() { pthread_rwlock_wrlock(&m_lock); }
+  void unlock() { pthread_rwlock_unlock(&m_lock); }
+  void lock_shared() { pthread_rwlock_rdlock(&m_lock); }
+  void unlock_shared() { pthread_rwlock_unlock(&m_lock); }
 
  private:
-  Slot* ThreadSlot();
-
-  Slot m_slots[128];
-  alignas(64) std::atomic<bool> m_alone{false};
-  std::mutex m_mutex;
+  pthread_rwlock_t m_lock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
 };
-
-// The slot of this thread: claimed at its first line, given back when it ends.
-struct ThreadSlotState {
-  SharedLock::Slot* slot = nullptr;
-  bool claimed = false;  // once tried; a thread without a slot tries no more
-};
-thread_local ThreadSlotState t_slot;
-
-struct ThreadSlotRelease {
-  ~ThreadSlotRelease() {
-    if (t_slot.slot != nullptr) t_slot.slot->taken.store(false);
-    t_slot.slot = nullptr;  // lines written after this go under the mutex
-  }
-};
-thread_local ThreadSlotRelease t_slotRelease;
-
-SharedLock::Slot* SharedLock::ThreadSlot() {
-  ThreadSlotState& state = t_slot;
-  if (!state.claimed) {
-    state.claimed = true;
-    for (Slot& slot : m_slots) {
-      if (!slot.taken.exchange(true)) {
-        state.slot = &slot;
-        (void)&t_slotRelease;  // registers the give-back at thread exit
-        break;
-      }
-    }
-  }
-  return state.slot;
-}
-
-// Never destroyed: threads may still log while the process exits.
-SharedLock& FileLock() {
-  static SharedLock* lock = new SharedLock;
-  return *lock;
-}
+FileLock s_fileLock;
 
 // The descriptor of OMLog::_File, or -1; changed only under the lock alone.
 int s_fd = -1;
 
 bool LevelPasses(OMLogLevel level) {
-  return OMLog::_Level != -1 && static_cast<int>(level) <= OMLog::_Level;
+  const int highest = OMLog::_Level.load(std::memory_order_relaxed);
+  return highest != -1 && static_cast<int>(level) <= highest;
 }
 
 // What every line of a thread starts with, kept per thread: the date and time
@@ -327,7 +258,8 @@ void WriteLocked(const char* line, int len) {
 }
 
 void WriteShared(const char* line, int len) {
-  FileLock().Shared([&] { WriteLocked(line, len); });
+  std::shared_lock<FileLock> guard(s_fileLock);
+  WriteLocked(line, len);
 }
 
 // Builds and writes a levelled line while the caller holds the lock alone, so
@@ -386,7 +318,7 @@ void OMLog::Printf(const char* tag, const char* format, ...) {
   char line[kLineBufLen];
   int prefixLen = 0;
   {
-    std::lock_guard<SharedLock> guard(FileLock());
+    std::lock_guard<FileLock> guard(s_fileLock);
     prefixLen = SetFilterLocked(tag);
     memcpy(line, _Filter, static_cast<size_t>(prefixLen));
   }
@@ -400,7 +332,7 @@ void OMLog::Printf(const char* tag, const char* format, ...) {
 }
 
 void OMLog::CreateDstFile(const char* path) {
-  std::unique_lock<SharedLock> guard(FileLock());
+  std::unique_lock<FileLock> guard(s_fileLock);
   if (path == nullptr || _File != nullptr) {
     guard.unlock();
     OM_LOGI("[%s] internal, open file failed", "CreateDstFile");
@@ -421,7 +353,7 @@ void OMLog::CreateDstFile(const char* path) {
 
 void OMLog::CloseDstFile() {
   {
-    std::lock_guard<SharedLock> guard(FileLock());
+    std::lock_guard<FileLock> guard(s_fileLock);
     LogLocked(OMLOG_INFO, "+%s", "CloseDstFile");
     if (_File != nullptr) {
       fclose(_File);
@@ -433,7 +365,7 @@ void OMLog::CloseDstFile() {
 }
 
 int OMLog::FormatFilter(const char* tag) {
-  std::lock_guard<SharedLock> guard(FileLock());
+  std::lock_guard<FileLock> guard(s_fileLock);
   return SetFilterLocked(tag);
 }
 
@@ -466,7 +398,7 @@ void OMLog::PrintHex(const unsigned char* data, int length) {
   OM_LOGD("len: %d\r\n%s", length, dump);
 }
 
-void OMLog::SetLogLevel(OMLogLevel level) { _Level = level; }
+void OMLog::SetLogLevel(OMLogLevel level) { _Level.store(level, std::memory_order_relaxed); }
 
 std::string GetLocalTimeWithMs() {
   int ms = 0;

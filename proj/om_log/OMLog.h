@@ -1,6 +1,7 @@
 // Process-wide logger: one file, one line per call and one write(2) per line.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -28,8 +29,9 @@ class OMLog {
   static void PrintHex(const unsigned char* data, int length);
   static void SetLogLevel(OMLogLevel level);
 
-  // Exported, so that tools can set it in a loaded module.
-  __attribute__((visibility("default"))) static int _Level;
+  // Exported, so that tools can set it in a loaded module; read and set
+  // relaxed, the layout of an int.
+  __attribute__((visibility("default"))) static std::atomic<int> _Level;
   // Lines are written straight to its descriptor, never through its buffer.
   static FILE* _File;
   static char _Filter[20];

@@ -1,12 +1,15 @@
 #include "sdktool.h"
 
+#include <libyuv/convert_from_argb.h>
 #include <png.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -51,6 +54,21 @@ const unsigned char* UnpremultiplyTable() {
     return t;
   }();
   return table.data();
+}
+
+// Whether every pixel of the row has alpha 255 (premultiplied equals straight).
+bool Opaque(const unsigned char* src, size_t width) {
+  static constexpr unsigned char kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+  uint64_t alpha;  // the alpha bytes of two pixels read as one word
+  std::memcpy(&alpha, kAlphaBytes, sizeof alpha);
+  uint64_t all = alpha;
+  size_t x = 0;
+  for (; x + 2 <= width; x += 2, src += 8) {
+    uint64_t two;
+    std::memcpy(&two, src, sizeof two);
+    all &= two;
+  }
+  return (all & alpha) == alpha && (x == width || src[3] == 255);
 }
 
 // One row of premultiplied pixels in the given order to straight R,G,B,A.
@@ -101,10 +119,10 @@ bool WriteHeader(png_structp png, png_infop info, int width, int height, PngSett
     return false;
   }
   if (settings == PngSettings::kFast) {
-    // Fastest deflate level, one cheap filter for every row instead of
-    // trying all five per row.
+    // Fastest deflate level, rows unfiltered instead of trying all five
+    // filters on every row.
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -119,10 +137,18 @@ bool WriteRows(png_structp png, png_infop info, const unsigned char* data, int w
     return false;
   }
   const unsigned char* unpremultiply = UnpremultiplyTable();
+  const bool rgba = order.r == kRgba.r;
   for (int y = 0; y < height; ++y) {
-    ConvertRow(data + static_cast<size_t>(y) * stride, row, static_cast<size_t>(width), order,
-               unpremultiply);
-    png_write_row(png, row);
+    const unsigned char* src = data + static_cast<size_t>(y) * stride;
+    if (!Opaque(src, static_cast<size_t>(width))) {
+      ConvertRow(src, row, static_cast<size_t>(width), order, unpremultiply);
+      png_write_row(png, row);
+    } else if (rgba) {
+      png_write_row(png, src);  // already straight R,G,B,A
+    } else {
+      libyuv::ARGBToABGR(src, width * 4, row, width * 4, width, 1);
+      png_write_row(png, row);
+    }
   }
   png_write_end(png, info);
   return true;
@@ -144,25 +170,24 @@ bool Encode(png_structp png, png_infop info, const unsigned char* data, int widt
 }
 
 std::string Base64(const std::vector<unsigned char>& in) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out((in.size() + 2) / 3 * 4, '=');
   char* o = out.data();
   const unsigned char* p = in.data();
   size_t i = 0;
   for (; i + 2 < in.size(); i += 3, o += 4) {
     const unsigned int v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-    o[0] = kAlphabet[(v >> 18) & 63];
-    o[1] = kAlphabet[(v >> 12) & 63];
-    o[2] = kAlphabet[(v >> 6) & 63];
-    o[3] = kAlphabet[v & 63];
+    o[0] = alphabet[(v >> 18) & 63];
+    o[1] = alphabet[(v >> 12) & 63];
+    o[2] = alphabet[(v >> 6) & 63];
+    o[3] = alphabet[v & 63];
   }
   const size_t rest = in.size() - i;
   if (rest > 0) {
     const unsigned int v = (p[i] << 16) | (rest > 1 ? p[i + 1] << 8 : 0);
-    o[0] = kAlphabet[(v >> 18) & 63];
-    o[1] = kAlphabet[(v >> 12) & 63];
-    if (rest > 1) o[2] = kAlphabet[(v >> 6) & 63];
+    o[0] = alphabet[(v >> 18) & 63];
+    o[1] = alphabet[(v >> 12) & 63];
+    if (rest > 1) o[2] = alphabet[(v >> 6) & 63];
   }
   return out;
 }

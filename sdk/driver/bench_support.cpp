@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "driver_args.h"
@@ -27,8 +28,8 @@ Napi::Value SetModuleLogLevel(const Napi::CallbackInfo& info) {
   std::string path = info[0].As<Napi::String>().Utf8Value();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (module == nullptr) return Napi::Boolean::New(env, false);
-  auto* level = static_cast<int*>(dlsym(module, "_ZN5OMLog6_LevelE"));
-  if (level != nullptr) *level = info[1].As<Napi::Number>().Int32Value();
+  auto* level = static_cast<std::atomic<int>*>(dlsym(module, "_ZN5OMLog6_LevelE"));
+  if (level != nullptr) level->store(info[1].As<Napi::Number>().Int32Value());
   dlclose(module);
   return Napi::Boolean::New(env, level != nullptr);
 }

@@ -112,13 +112,8 @@ void reportAudioState(StandInVideo& engine, LocalAudioStreamState state,
 
 void StandInVideo::startMicrophone() {
   const json& a = params().value("local_audio", json());
-  auto positive = [&](const char* key, int fallback) {
-    return a.is_object() && a.value(key, json()).is_number() && a[key].get<int>() > 0
-               ? a[key].get<int>()
-               : fallback;
-  };
-  int rate = positive("sample_rate", 48000);
-  int channels = positive("channels", 2);
+  int rate = positiveInt(a, "sample_rate", 48000);
+  int channels = positiveInt(a, "channels", 2);
   DeviceWorld* world = deviceWorld();
   bool device = world && !world->captureDevice(DeviceKind::kAudioCapture).id.empty();
   // State changes and their reports in one order.
@@ -133,7 +128,7 @@ void StandInVideo::startMicrophone() {
   auto phase = std::make_shared<double>(0);
   every(
       "microphone", kFrameMs,
-      [this, rate, channels, phase](int) {
+      [this, rate, channels, phase](int n) {
         {
           // Reports run on this thread too: no frame follows the stop's.
           std::lock_guard<std::mutex> lock(m_audioMutex);
@@ -148,8 +143,10 @@ void StandInVideo::startMicrophone() {
           std::lock_guard<std::mutex> lock(m_audioMutex);
           m_micRms = rms;
         }
-        if (auto* observer = listeners().audio) observer->onRecordAudioFrame(frame);
+        Listeners l = listeners();
+        if (l.audio) l.audio->onRecordAudioFrame(frame);
         frame.scribble();
+        if (n == 0 && l.handler) l.handler->onFirstLocalAudioFrame(kStreamIndexMain);
         return true;
       },
       0);

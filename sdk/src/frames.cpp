@@ -1,6 +1,7 @@
 // Stand-in frames and the engine's public-stream sinks.
 #include "frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,7 +72,9 @@ std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& spec) {
   px->rotation = spec.rotation;
   px->timestamp = spec.timestamp;
   px->format = static_cast<tavrortc::VideoPixelFormat>(spec.format);
-  int chromaWidth = spec.width > 0 ? (spec.width + 1) / 2 : 0;
+  // Halves rounded up, in 64 bits: sides up to the largest int.
+  auto half = [](int side) { return static_cast<int>((int64_t{side} + 1) / 2); };
+  int chromaWidth = spec.width > 0 ? half(spec.width) : 0;
   for (int p = 0; p < 3; ++p) {
     px->stride[p] = spec.strideGiven[p] ? spec.stride[p] : (p == 0 ? spec.width : chromaWidth);
     px->present[p] = spec.present[p];
@@ -79,7 +82,7 @@ std::shared_ptr<VideoPixels> makePixels(const VideoFrameSpec& spec) {
     if (spec.bytesGiven[p]) {
       bytes = spec.bytes[p];
     } else {
-      int rows = p == 0 ? spec.height : (spec.height + 1) / 2;
+      int rows = p == 0 ? spec.height : half(spec.height);
       int stride = px->stride[p];
       if (rows > 0 && stride > 0) {
         bytes.resize(static_cast<size_t>(rows) * stride);
@@ -127,10 +130,15 @@ void StandInAudioFrame::scribble() {
   if (!m_samples.empty()) std::memset(m_samples.data(), 0xEE, m_samples.size());
 }
 
+int clampSampleRate(int rate) { return std::clamp(rate, 1, 384000); }
+int clampChannels(int channels) { return std::clamp(channels, 1, 32); }
+
 void fillTone(StandInAudioFrame& frame, int ms, double hz, double* phase) {
   constexpr double kTwoPi = 6.283185307179586;
+  frame.m_sampleRate = clampSampleRate(frame.m_sampleRate);
+  frame.m_channels = clampChannels(frame.m_channels);
   int samples = static_cast<int>(static_cast<int64_t>(frame.m_sampleRate) * ms / 1000);
-  int channels = frame.m_channels > 0 ? frame.m_channels : 1;
+  int channels = frame.m_channels;
   frame.m_size = samples * channels * 2;
   frame.m_samples.resize(frame.m_size);
   double step = kTwoPi * hz / frame.m_sampleRate;

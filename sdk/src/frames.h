@@ -92,6 +92,11 @@ class PELMORA_RTC_API StandInAudioFrame final : public tavrortc::IAudioFrame {
   std::vector<uint8_t> m_samples;  // at least m_size bytes unless m_nullBuffer
 };
 
+// Sample rates and channel counts cut to what a device could have (1 Hz to
+// 384 kHz, 1 to 32 channels), so that sizes made from them fit an int.
+int clampSampleRate(int rate);
+int clampChannels(int channels);
+
 // 16-bit samples of a sine tone, `ms` long, continuing from *phase.
 PELMORA_RTC_API void fillTone(StandInAudioFrame& frame, int ms, double hz, double* phase);
 

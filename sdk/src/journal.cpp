@@ -1,3 +1,7 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "standin.h"
@@ -8,6 +12,24 @@ std::mutex g_mutex;
 json g_journal = json::array();
 json g_scripts = json::object();
 }  // namespace
+
+json journalSummary(const char* p, size_t n, bool isText) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (size_t at = 0; at < n;) {
+    // crc32 takes at most a uInt at once.
+    size_t chunk = std::min<size_t>(n - at, 1u << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(p + at), static_cast<uInt>(chunk));
+    at += chunk;
+  }
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc & 0xffffffffUL));
+  size_t head = std::min(n, kJournalHead);
+  json h = isText ? json(std::string(p, head)) : json::array();
+  if (!isText) {
+    for (size_t i = 0; i < head; ++i) h.push_back(static_cast<uint8_t>(p[i]));
+  }
+  return {{"length", n}, {"crc32", hex}, {"head", std::move(h)}};
+}
 
 void journalRecord(const std::string& op, json args) {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -25,7 +25,6 @@ int64_t progressInterval(int64_t ms) {
   return ms < kMinProgressMs ? kMinProgressMs : ms > kMaxProgressMs ? kMaxProgressMs : ms;
 }
 
-int clampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 }  // namespace
 
 class MixingPlayers final : public tavrortc::IAudioMixingManager,

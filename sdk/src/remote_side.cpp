@@ -20,17 +20,6 @@ constexpr int kAudioFrameMs = 10;
 constexpr int kMaxSide = 4096;
 constexpr int kMaxRate = 60;
 
-// A number of obj[key] within [lo, hi] (above hi: hi); fallback when absent,
-// not a number or below lo.
-int bounded(const json& obj, const char* key, int fallback, int lo, int hi) {
-  if (!obj.is_object()) return fallback;
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number()) return fallback;
-  double v = it->get<double>();
-  if (!(v >= lo)) return fallback;
-  return v > hi ? hi : static_cast<int>(v);
-}
-
 // true, false or an object of settings; absent: fallback.
 bool wanted(const json& obj, const char* key, bool fallback) {
   auto it = obj.find(key);
@@ -39,8 +28,8 @@ bool wanted(const json& obj, const char* key, bool fallback) {
 }
 
 RemoteUserSpec::Video videoOf(const json& v, RemoteUserSpec::Video d) {
-  return {bounded(v, "width", d.width, 1, kMaxSide), bounded(v, "height", d.height, 1, kMaxSide),
-          bounded(v, "fps", d.fps, 1, kMaxRate)};
+  return {boundedKey(v, "width", d.width, 1, kMaxSide),
+          boundedKey(v, "height", d.height, 1, kMaxSide), boundedKey(v, "fps", d.fps, 1, kMaxRate)};
 }
 
 StreamIndex indexOf(bool screen) { return screen ? kStreamIndexScreen : kStreamIndexMain; }
@@ -67,8 +56,8 @@ bool parseRemoteUser(const json& j, RemoteUserSpec* out) {
     s.video = videoOf(j.value("video", none), s.video);
     s.screenVideo = videoOf(j.value("screen", none), s.screenVideo);
     const json& a = j.value("audio", none);
-    s.sampleRate = bounded(a, "sample_rate", s.sampleRate, 8000, 192000);
-    s.channels = bounded(a, "channels", s.channels, 1, 8);
+    s.sampleRate = boundedKey(a, "sample_rate", s.sampleRate, 8000, 192000);
+    s.channels = boundedKey(a, "channels", s.channels, 1, 8);
   } else {
     return false;
   }
@@ -299,7 +288,7 @@ void RemoteSide::startAudio(const SubKey& key) {
   }
   s.audioStartMs = nowMs();
   m_host.clock(clockKey(key.first, key.second, true), kAudioFrameMs * 1000, 0,
-               [this, key](int64_t n) { audioTick(key, n); });
+               [this, key](int64_t n) { tick(key, n, true); });
 }
 
 void RemoteSide::startVideo(const SubKey& key) {
@@ -313,26 +302,30 @@ void RemoteSide::startVideo(const SubKey& key) {
   }
   s.videoStartMs = nowMs();
   m_host.clock(clockKey(key.first, key.second, false), periodUs(s.video.fps), 0,
-               [this, key](int64_t n) { videoTick(key, n); });
+               [this, key](int64_t n) { tick(key, n, false); });
 }
 
 RemoteStreamKey RemoteSide::streamKey(const SubKey& key) const {
   return {m_host.roomId().c_str(), key.first.c_str(), indexOf(key.second)};
 }
 
-RemoteSide::Sub* RemoteSide::ticking(const SubKey& key, Peer** p) {
+void RemoteSide::tick(const SubKey& key, int64_t n, bool audio) {
   auto it = m_subs.find(key);
-  *p = peer(key.first);
-  return it == m_subs.end() || !*p ? nullptr : &it->second;
+  Peer* p = peer(key.first);
+  if (it == m_subs.end() || !p) return;
+  Tick t{it->second, *p, m_host.listeners(), streamKey(key)};
+  if (audio) {
+    audioTick(key, t, n);
+  } else {
+    videoTick(key, t, n);
+  }
 }
 
-void RemoteSide::audioTick(const SubKey& key, int64_t n) {
-  Peer* p;
-  Sub* sub = ticking(key, &p);
-  if (!sub) return;
-  Sub& s = *sub;
-  Listeners l = m_host.listeners();
-  RemoteStreamKey k = streamKey(key);
+void RemoteSide::audioTick(const SubKey& key, const Tick& t, int64_t n) {
+  Sub& s = t.sub;
+  Peer* p = &t.peer;
+  const Listeners& l = t.l;
+  const RemoteStreamKey& k = t.key;
   if (s.firstAudio) {
     s.firstAudio = false;
     RtcUser user;
@@ -365,13 +358,11 @@ void RemoteSide::audioTick(const SubKey& key, int64_t n) {
   frame.scribble();
 }
 
-void RemoteSide::videoTick(const SubKey& key, int64_t n) {
-  Peer* p;
-  Sub* sub = ticking(key, &p);
-  if (!sub) return;
-  Sub& s = *sub;
-  Listeners l = m_host.listeners();
-  RemoteStreamKey k = streamKey(key);
+void RemoteSide::videoTick(const SubKey& key, const Tick& t, int64_t n) {
+  Sub& s = t.sub;
+  Peer* p = &t.peer;
+  const Listeners& l = t.l;
+  const RemoteStreamKey& k = t.key;
   VideoFrameInfo fi;
   fi.width = s.video.width;
   fi.height = s.video.height;

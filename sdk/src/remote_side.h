@@ -105,15 +105,23 @@ class RemoteSide {
 
   int seedOf(const std::string& uid);
   tavrortc::RemoteStreamKey streamKey(const SubKey& key) const;  // texts of key and the room
-  // The subscription and user a clock of key ticks for; null once either is gone.
-  Sub* ticking(const SubKey& key, Peer** p);
+  // What one tick of a subscription's clock works with.
+  struct Tick {
+    Sub& sub;
+    Peer& peer;
+    Listeners l;
+    tavrortc::RemoteStreamKey key;
+  };
+  // A tick of key's audio or video clock; nothing once the subscription or
+  // the user is gone.
+  void tick(const SubKey& key, int64_t n, bool audio);
   Peer* peer(const std::string& uid);
   tavrortc::SubscribeConfig info(const SubKey& key) const;
   RemoteUserSpec::Video delivered(const std::string& uid, bool screen) const;
   void startAudio(const SubKey& key);
   void startVideo(const SubKey& key);
-  void audioTick(const SubKey& key, int64_t n);
-  void videoTick(const SubKey& key, int64_t n);
+  void audioTick(const SubKey& key, const Tick& t, int64_t n);
+  void videoTick(const SubKey& key, const Tick& t, int64_t n);
   // Ends types of a subscription, reporting each stopped with reason.
   void stopSub(const SubKey& key, int types, int reason);
   void joinNext(size_t i);

@@ -467,14 +467,9 @@ class StandInRoom final : public IRTCRoom, CallHost {
     int64_t n = b.n;
     std::function<void(int64_t)> tick = b.tick;  // the tick may replace its clock
     const auto period = std::chrono::microseconds(b.periodUs);
-    b.due += period;
-    ++b.n;
-    Clock::time_point now = Clock::now();
-    if (b.due <= now) {
-      int64_t missed = (now - b.due) / period + 1;
-      b.due += missed * period;
-      b.n += missed;
-    }
+    Clock::time_point was = b.due;
+    b.due = nextDue(was, period, Clock::now());
+    b.n += (b.due - was) / period;
     tick(n);
   }
 
@@ -596,9 +591,7 @@ int roomRemoteUser(const std::string& roomId, const std::string& action, const j
   std::string uid = args.is_object() && args.value("uid", json()).is_string()
                         ? args["uid"].get<std::string>()
                         : "";
-  int type = args.is_object() && args.value("type", json()).is_number_integer()
-                 ? args["type"].get<int>()
-                 : kMediaStreamTypeBoth;
+  int type = boundedKey(args, "type", kMediaStreamTypeBoth, INT32_MIN, INT32_MAX);
   bool screen = args.is_object() && args.value("screen", false);
   RemoteUserSpec spec;
   if (action == "join" && parseRemoteUser(args, &spec)) {
@@ -608,10 +601,12 @@ int roomRemoteUser(const std::string& roomId, const std::string& action, const j
     move = [uid, type, screen, on](RemoteSide& side) { side.userPublish(uid, type, screen, on); };
   } else if (action == "leave") {
     auto reason = static_cast<UserOfflineReason>(
-        args.is_object() && args.value("reason", json()).is_number_integer()
-            ? args["reason"].get<int>()
-            : kUserOfflineReasonQuit);
+        boundedKey(args, "reason", kUserOfflineReasonQuit, INT32_MIN, INT32_MAX));
     move = [uid, reason](RemoteSide& side) { side.userLeave(uid, reason); };
+  } else if (action == "stall") {
+    // The worker busy: its clocks miss their ticks meanwhile.
+    int ms = boundedKey(args, "ms", 0, 0, 10000);
+    move = [ms](RemoteSide&) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   } else {
     return -1;
   }

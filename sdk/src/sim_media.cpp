@@ -4,10 +4,12 @@
 //   "public_stream_video": {"width", "height", "fps"} (or true: 640x360 at 15) —
 //       frames to every public-stream sink that is set.
 // The camera ("local_video") is the video world's (sim_video.cpp).
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "frames.h"
+#include "video_world.h"
 
 namespace standin {
 namespace {
@@ -18,12 +20,6 @@ struct VideoConfig {
   int fps = 15;
 };
 
-int positive(const json& obj, const char* key, int fallback) {
-  if (!obj.is_object() || !obj.contains(key) || !obj[key].is_number()) return fallback;
-  int v = obj[key].get<int>();
-  return v > 0 ? v : fallback;
-}
-
 bool wanted(const json& params, const char* key) {
   if (!params.contains(key)) return false;
   const json& v = params[key];
@@ -32,9 +28,10 @@ bool wanted(const json& params, const char* key) {
 
 VideoConfig videoConfig(const json& v) {
   VideoConfig c;
-  c.width = positive(v, "width", c.width);
-  c.height = positive(v, "height", c.height);
-  c.fps = positive(v, "fps", c.fps);
+  // Sides as a frame may have them, at most a frame a millisecond.
+  c.width = std::min(positiveInt(v, "width", c.width), kMaxFrameSide);
+  c.height = std::min(positiveInt(v, "height", c.height), kMaxFrameSide);
+  c.fps = std::min(positiveInt(v, "fps", c.fps), 1000);
   return c;
 }
 

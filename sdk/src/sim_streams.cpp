@@ -34,12 +34,6 @@ constexpr const char* kSentence = "the quick brown fox jumps over the lazy dog";
 constexpr int kInvalidArgument = -2;
 constexpr int kWrongState = -3;
 
-int positiveOr(const json& obj, const char* key, int fallback) {
-  if (!obj.is_object() || !obj.contains(key) || !obj[key].is_number()) return fallback;
-  int v = obj[key].get<int>();
-  return v > 0 ? v : fallback;
-}
-
 bool videoValid(int width, int height, int fps) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && fps > 0 &&
          fps <= kMaxFps;
@@ -192,8 +186,8 @@ class StandInVideo::StreamWorld {
       if (t.is_string()) m_asrTexts.push_back(t.get<std::string>());
     }
     const json& a = p.value("local_audio", json());
-    m_sampleRate = positiveOr(a, "sample_rate", 48000);
-    m_channels = positiveOr(a, "channels", 2);
+    m_sampleRate = clampSampleRate(positiveInt(a, "sample_rate", 48000));
+    m_channels = clampChannels(positiveInt(a, "channels", 2));
     m_sinksFedElsewhere =
         p.contains("public_stream_video") &&
         (p["public_stream_video"].is_object() ||

@@ -201,11 +201,16 @@ RegionRect captured(const ScreenCaptureState& s) {
   const RegionRect& src = s.source.region;
   RegionRect r = src;
   if (s.region.width > 0 && s.region.height > 0) {
-    int x0 = std::clamp(s.region.x, 0, src.width);
-    int y0 = std::clamp(s.region.y, 0, src.height);
-    int x1 = std::clamp(s.region.x + std::min(s.region.width, src.width), x0, src.width);
-    int y1 = std::clamp(s.region.y + std::min(s.region.height, src.height), y0, src.height);
-    r = {src.x + x0, src.y + y0, x1 - x0, y1 - y0};
+    // In 64 bits: caller values at the ends of int do not overflow.
+    int64_t w = std::max(src.width, 0), h = std::max(src.height, 0);
+    int64_t x0 = std::clamp<int64_t>(s.region.x, 0, w);
+    int64_t y0 = std::clamp<int64_t>(s.region.y, 0, h);
+    int64_t x1 =
+        std::clamp<int64_t>(int64_t{s.region.x} + std::min<int64_t>(s.region.width, w), x0, w);
+    int64_t y1 =
+        std::clamp<int64_t>(int64_t{s.region.y} + std::min<int64_t>(s.region.height, h), y0, h);
+    r = {clampToInt(src.x + x0), clampToInt(src.y + y0), static_cast<int>(x1 - x0),
+         static_cast<int>(y1 - y0)};
   }
   r.width = clampSide(std::max(r.width, 2));
   r.height = clampSide(std::max(r.height, 2));
@@ -245,17 +250,18 @@ std::shared_ptr<VideoPixels> screenPixels(const ScreenCaptureState& s,
   }
   // Windows on a screen, drawn where they lie, clipped to the capture.
   auto fill = [&](RegionRect a, uint8_t luma) {
-    int x0 = std::max(a.x, r.x) - r.x;
-    int y0 = std::max(a.y, r.y) - r.y;
-    int x1 = std::min(a.x + a.width, r.x + r.width) - r.x;
-    int y1 = std::min(a.y + a.height, r.y + r.height) - r.y;
-    for (int row = y0; row < y1; ++row) {
+    int64_t x0 = std::max<int64_t>(a.x, r.x) - r.x;
+    int64_t y0 = std::max<int64_t>(a.y, r.y) - r.y;
+    int64_t x1 = std::min<int64_t>(int64_t{a.x} + a.width, int64_t{r.x} + r.width) - r.x;
+    int64_t y1 = std::min<int64_t>(int64_t{a.y} + a.height, int64_t{r.y} + r.height) - r.y;
+    for (int64_t row = y0; row < y1; ++row) {
       if (x1 > x0) std::memset(y + static_cast<size_t>(row) * stride + x0, luma, x1 - x0);
     }
   };
   for (const ScreenSource& w : windows) fill(w.region, windowLuma(w.id));
   if (s.cursor == kMouseCursorCaptureStateOn) {
-    fill({r.x + (cursorStep * 8) % r.width, r.y + (cursorStep * 4) % r.height, 8, 8}, 255);
+    int64_t n = cursorStep;
+    fill({clampToInt(r.x + n * 8 % r.width), clampToInt(r.y + n * 4 % r.height), 8, 8}, 255);
   }
   return px;
 }

@@ -2,9 +2,11 @@
 // the simulations that run while an engine exists.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,12 +22,44 @@ namespace standin {
 
 using json = nlohmann::json;
 
+// Arguments longer than these are journaled as a summary: their length, the
+// CRC-32 of all of them ("crc32", 8 hex digits) and their first kJournalHead
+// bytes ("head").
+constexpr size_t kJournalTextMax = 65536;
+constexpr size_t kJournalBytesMax = 4096;
+constexpr size_t kJournalHead = 64;
+PELMORA_RTC_API json journalSummary(const char* p, size_t n, bool isText);
+
 // A text argument as the journal keeps it: null stays null.
-inline json text(const char* s) { return s ? json(std::string(s)) : json(nullptr); }
+inline json text(const char* s) {
+  if (!s) return nullptr;
+  size_t n = std::char_traits<char>::length(s);
+  return n > kJournalTextMax ? journalSummary(s, n, true) : json(std::string(s, n));
+}
+// Bytes as an array of numbers.
 inline json bytes(const uint8_t* p, int n) {
+  if (p && n > 0 && static_cast<size_t>(n) > kJournalBytesMax) {
+    return journalSummary(reinterpret_cast<const char*>(p), static_cast<size_t>(n), false);
+  }
   json a = json::array();
   for (int i = 0; p && i < n; ++i) a.push_back(p[i]);
   return a;
+}
+
+// The number obj[key] as an int within [lo, hi] (above hi: hi); fallback
+// when obj has no such number or it is below lo.
+inline int boundedKey(const json& obj, const char* key, int fallback, int lo, int hi) {
+  if (!obj.is_object()) return fallback;
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return fallback;
+  double v = it->get<double>();
+  if (!(v >= lo)) return fallback;
+  return v > hi ? hi : static_cast<int>(v);
+}
+
+// The number at key of obj, cut to int, when it is 1 or more; else fallback.
+inline int positiveInt(const json& obj, const char* key, int fallback) {
+  return boundedKey(obj, key, fallback, 1, INT32_MAX);
 }
 
 // A report interval of the parameter text in ms (1 to an hour), or 0 when it
@@ -44,6 +78,11 @@ inline std::chrono::steady_clock::time_point nextDue(std::chrono::steady_clock::
   due += period;
   if (due <= now && period.count() > 0) due += period * ((now - due) / period + 1);
   return due;
+}
+
+// v cut to the range of int.
+inline int clampToInt(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
 // Journal of every operation the module calls, with deep copies of its arguments.
@@ -120,8 +159,9 @@ class PELMORA_RTC_API StandInVideo : public tavrortc::IRTCVideo {
   int setLocalVoicePitch(int pitch) override;
   int enableVocalInstrumentBalance(bool enable) override;
   // The microphone on its capture device: 10 ms frames of the device's tone
-  // to onRecordAudioFrame while on. With no device it fails; the state is
-  // reported when it changes, and on every failed start.
+  // to onRecordAudioFrame while on, onFirstLocalAudioFrame after the first of
+  // each start. With no device it fails; the state is reported when it
+  // changes, and on every failed start.
   void startMicrophone();
   // Fills frame with ms of what the microphone captures now: the device's
   // tone at the capture volume and the device's volume, silence while off or

@@ -1,11 +1,17 @@
 #include "OMLog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -452,50 +458,123 @@ TEST_F(OMLogTest, LinesAreByteForByteTheStatedFormat) {
       << now;
 }
 
-// Each thread writes lines "t<thread> <index> <payload>" with a payload whose
-// length varies; every line must arrive whole, once.
-void CheckThreadLines(const std::vector<std::string>& messages, int threads, int perThread,
-                      bool allPresent) {
-  std::vector<std::vector<int>> seen(threads, std::vector<int>(perThread, 0));
-  for (const std::string& msg : messages) {
+// Waits until done() holds; false once the deadline passed.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+size_t CountLines(const std::string& path) {
+  const std::string text = ReadFile(path);
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st = {};
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+pid_t ThreadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// Scheduler state of a thread of this process: 'R' running, 'S' asleep, ...
+char ThreadState(pid_t tid) {
+  const std::string stat = ReadFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+}
+
+// The payload of line i of thread t: its length varies with both.
+std::string Payload(int t, int i) {
+  return std::string(static_cast<size_t>((i * 37 + t * 11) % 3000), 'm');
+}
+
+// Lines "t<thread> <index> <payload>" of writer threads: each must be whole and
+// there once (every index below perThread[t] when allPresent). each, when
+// given, sees the place k of every line with its thread and index.
+void CheckThreadLines(const std::vector<std::string>& messages, const std::vector<int>& perThread,
+                      bool allPresent,
+                      const std::function<void(size_t k, int t, int i)>& each = nullptr) {
+  const int threads = static_cast<int>(perThread.size());
+  std::vector<std::vector<int>> seen(perThread.size());
+  for (int t = 0; t < threads; ++t) seen[t].assign(perThread[t], 0);
+  for (size_t k = 0; k < messages.size(); ++k) {
+    const std::string& msg = messages[k];
     int t = -1;
     int i = -1;
     int used = 0;
     ASSERT_EQ(sscanf(msg.c_str(), "t%d %d %n", &t, &i, &used), 2) << msg.substr(0, 80);
-    ASSERT_TRUE(t >= 0 && t < threads && i >= 0 && i < perThread) << msg.substr(0, 80);
-    const std::string payload = msg.substr(static_cast<size_t>(used));
-    EXPECT_EQ(payload, std::string(static_cast<size_t>((i * 37 + t * 11) % 3000), 'm'));
-    ++seen[t][i];
+    ASSERT_TRUE(t >= 0 && t < threads && i >= 0 && i < perThread[t]) << msg.substr(0, 80);
+    EXPECT_EQ(msg.substr(static_cast<size_t>(used)), Payload(t, i));
+    ASSERT_EQ(++seen[t][i], 1) << "twice: " << t << " " << i;
+    if (each) each(k, t, i);
   }
+  if (!allPresent) return;
   for (int t = 0; t < threads; ++t) {
-    for (int i = 0; i < perThread; ++i) {
-      ASSERT_LE(seen[t][i], 1) << t << " " << i;
-      if (allPresent) {
-        ASSERT_EQ(seen[t][i], 1) << t << " " << i;
-      }
-    }
+    for (int i = 0; i < perThread[t]; ++i) ASSERT_EQ(seen[t][i], 1) << "missing: " << t << " " << i;
   }
 }
 
-void LogFromThreads(int threads, int perThread, const std::function<void()>& alongside) {
-  const std::string payload(3000, 'm');
+// The values of a phase counter read before and after a line was logged.
+struct Span {
+  int before = 0;
+  int after = 0;
+};
+
+// The phase of a test that changes the logger's state while threads log; its
+// writers stop once stop is set.
+struct Phases {
+  std::atomic<int> now{0};
+  std::atomic<bool> stop{false};
+};
+
+// Threads logging lines for CheckThreadLines: perThread lines each, or, with
+// phases given, until they stop and at most perThread lines in each phase, so
+// that the files stay small however slowly the phases change. Answers each
+// thread's spans of phase, by line.
+std::vector<std::vector<Span>> LogFromThreads(int threads, int perThread,
+                                              const std::function<void()>& alongside,
+                                              const Phases* phases = nullptr) {
+  std::vector<std::vector<Span>> spans(threads);
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
-      for (int i = 0; i < perThread; ++i) {
-        const int len = (i * 37 + t * 11) % 3000;
-        OM_LOGI("t%d %d %.*s", t, i, len, payload.c_str());
+      int seen = phases != nullptr ? phases->now.load() : 0;
+      int inPhase = 0;
+      for (int i = 0; phases != nullptr ? !phases->stop.load() : i < perThread; ++i) {
+        Span span;
+        if (phases != nullptr) {
+          while (inPhase >= perThread && phases->now.load() == seen && !phases->stop.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+          }
+          if (phases->now.load() != seen) {
+            seen = phases->now.load();
+            inPhase = 0;
+          }
+          ++inPhase;
+          span.before = phases->now.load();
+        }
+        OM_LOGI("t%d %d %s", t, i, Payload(t, i).c_str());
+        if (phases != nullptr) span.after = phases->now.load();
+        spans[t].push_back(span);
       }
     });
   }
   alongside();
-  for (auto& th : pool) {
-    th.join();
-  }
+  for (auto& th : pool) th.join();
+  return spans;
 }
 
-// Eight threads, and more threads than the writers' slots, which then write
-// under the mutex beside those with a slot.
+std::vector<int> Counts(const std::vector<std::vector<Span>>& spans) {
+  std::vector<int> out;
+  for (const auto& s : spans) out.push_back(static_cast<int>(s.size()));
+  return out;
+}
+
+// Eight threads, and many more threads than cores.
 struct ThreadShape {
   int threads;
   int perThread;
@@ -506,61 +585,249 @@ TEST_F(OMLogTest, ConcurrentLinesStayWholeAndNoneIsLost) {
   for (const ThreadShape& shape : kThreadShapes) {
     SCOPED_TRACE(shape.threads);
     Open();
-    LogFromThreads(shape.threads, shape.perThread, [] {});
+    const auto spans = LogFromThreads(shape.threads, shape.perThread, [] {});
     OMLog::CloseDstFile();
     auto messages = Messages();
     ASSERT_EQ(messages.size(), static_cast<size_t>(shape.threads * shape.perThread + 1));
     EXPECT_EQ(messages.back(), "+CloseDstFile");
     messages.pop_back();
-    CheckThreadLines(messages, shape.threads, shape.perThread, true);
+    CheckThreadLines(messages, Counts(spans), true);
   }
 }
 
 TEST_F(OMLogTest, CloseWhileThreadsLogEndsTheFileCleanly) {
-  const int threads = 8;
-  const int perThread = 1000;
   Open();
-  LogFromThreads(threads, perThread, [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto spans = LogFromThreads(8, 1000, [&] {
+    ASSERT_TRUE(WaitFor([&] { return CountLines(m_path) > 50; })) << "writers wrote nothing";
     OMLog::CloseDstFile();
   });
   auto messages = Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), "+CloseDstFile");
   messages.pop_back();
-  CheckThreadLines(messages, threads, perThread, false);
+  CheckThreadLines(messages, Counts(spans), false);
 }
 
-TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryFileWhole) {
+// Threads whose only line comes from a thread-specific-data destructor, as the
+// thread ends; then writers while files are closed and reopened. A line goes to
+// the file open when it was written: the phase is 3f while file f is being
+// opened, 3f+1 while it is open, 3f+2 while it is being closed.
+TEST_F(OMLogTest, ReopenWhileThreadsLogKeepsEveryLineInItsFile) {
   const int files = 5;
+  const int exiting = 200;
   for (const ThreadShape& shape : kThreadShapes) {
     SCOPED_TRACE(shape.threads);
     auto pathOf = [&](int f) {
       return m_dir + "/reopen-" + std::to_string(shape.threads) + "-" + std::to_string(f) + ".log";
     };
+    Phases phases;
     OMLog::CreateDstFile(pathOf(0).c_str());
-    LogFromThreads(shape.threads, shape.perThread, [&] {
-      for (int f = 1; f < files; ++f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        OMLog::CloseDstFile();
-        OMLog::CreateDstFile(pathOf(f).c_str());
-      }
-    });
-    OMLog::CloseDstFile();
+    phases.now = 1;
+
+    pthread_key_t key;
+    ASSERT_EQ(pthread_key_create(&key,
+                                 [](void* n) {
+                                   OM_LOGI("exit %d",
+                                           static_cast<int>(reinterpret_cast<intptr_t>(n)) - 1);
+                                 }),
+              0);
+    std::vector<std::thread> ending;
+    for (int n = 0; n < exiting; ++n) {
+      ending.emplace_back([&key, n] {
+        pthread_setspecific(key, reinterpret_cast<void*>(static_cast<intptr_t>(n) + 1));
+      });
+    }
+    for (auto& th : ending) th.join();
+    pthread_key_delete(key);
+    const off_t exitBytes = FileSize(pathOf(0));
+
+    // A tenth of the lines of a thread in each phase: some thousand lines.
+    const auto spans = LogFromThreads(
+        shape.threads, shape.perThread / 10,
+        [&] {
+          for (int f = 1; f <= files; ++f) {
+            // Some kilobytes of the writers' lines in each.
+            const off_t before = f == 1 ? exitBytes : 0;
+            EXPECT_TRUE(WaitFor([&] { return FileSize(pathOf(f - 1)) > before + 32768; }))
+                << "no lines in file " << f - 1;
+            phases.now = 3 * (f - 1) + 2;
+            OMLog::CloseDstFile();
+            if (f == files) break;
+            phases.now = 3 * f;
+            OMLog::CreateDstFile(pathOf(f).c_str());
+            phases.now = 3 * f + 1;
+          }
+          phases.stop = true;
+        },
+        &phases);
+
     std::vector<std::string> all;
+    std::vector<int> fileOf;
     for (int f = 0; f < files; ++f) {
       const auto lines = SplitLines(ReadFile(pathOf(f)));
       ASSERT_GE(lines.size(), 2u) << f;
       // Nothing before the opening line, nothing after the closing one.
       EXPECT_EQ(Message(lines.front()), "[CreateDstFile] internal, opened file: " + pathOf(f));
       EXPECT_EQ(Message(lines.back()), "+CloseDstFile");
-      for (size_t i = 1; i + 1 < lines.size(); ++i) {
+      size_t first = 1;
+      if (f == 0) {
+        std::vector<bool> exited(exiting, false);
+        for (; first <= static_cast<size_t>(exiting) && first + 1 < lines.size(); ++first) {
+          int n = -1;
+          ASSERT_EQ(sscanf(Message(lines[first]).c_str(), "exit %d", &n), 1) << lines[first];
+          ASSERT_TRUE(n >= 0 && n < exiting && !exited[n]) << lines[first];
+          exited[n] = true;
+        }
+        EXPECT_EQ(first, static_cast<size_t>(exiting) + 1) << "a line from a destructor is missing";
+      }
+      for (size_t i = first; i + 1 < lines.size(); ++i) {
         all.push_back(Message(lines[i]));
+        fileOf.push_back(f);
       }
     }
-    // Whole lines, none twice, across all files.
-    CheckThreadLines(all, shape.threads, shape.perThread, false);
+    std::vector<std::vector<bool>> found(spans.size());
+    for (size_t t = 0; t < spans.size(); ++t) found[t].assign(spans[t].size(), false);
+    CheckThreadLines(all, Counts(spans), false, [&](size_t k, int t, int i) {
+      const Span& span = spans[t][i];
+      const int f = fileOf[k];
+      EXPECT_TRUE(span.before <= 3 * f + 2 && span.after >= 3 * f)
+          << "t" << t << " " << i << " in file " << f << ", written in phases " << span.before
+          << " to " << span.after;
+      found[t][i] = true;
+    });
+    // A line written while a file stayed open is in it.
+    for (size_t t = 0; t < spans.size(); ++t) {
+      for (size_t i = 0; i < spans[t].size(); ++i) {
+        const Span& span = spans[t][i];
+        if (span.before == span.after && span.before % 3 == 1) {
+          EXPECT_TRUE(found[t][i]) << "t" << t << " " << i << " lost from file " << span.before / 3;
+        }
+      }
+    }
   }
+}
+
+TEST_F(OMLogTest, LevelChangedWhileThreadsLog) {
+  Open();
+  std::atomic<bool> stop{false};
+  int changes = 0;
+  std::thread changer([&] {
+    const OMLogLevel levels[] = {OMLOG_DEBUG, OMLOG_INFO, OMLOG_VERBOSE};
+    for (; !stop.load(); ++changes) OMLog::SetLogLevel(levels[changes % 3]);
+  });
+  const int threads = 8;
+  const int perThread = 2000;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([t] {
+      for (int i = 0; i < perThread; ++i) {
+        OM_LOGI("t%d %d i", t, i);
+        OM_LOGD("t%d %d d", t, i);
+      }
+    });
+  }
+  for (auto& th : pool) th.join();
+  stop = true;
+  changer.join();
+  EXPECT_GT(changes, 1);
+  OMLog::SetLogLevel(OMLOG_VERBOSE);
+  OMLog::CloseDstFile();
+
+  // Info passes every level set; debug lines come or not, whole and once.
+  std::vector<std::vector<int>> seen(threads, std::vector<int>(perThread * 2, 0));
+  auto messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  messages.pop_back();  // +CloseDstFile
+  for (const std::string& msg : messages) {
+    int t = -1;
+    int i = -1;
+    char kind = 0;
+    int used = 0;
+    ASSERT_EQ(sscanf(msg.c_str(), "t%d %d %c%n", &t, &i, &kind, &used), 3) << msg;
+    ASSERT_TRUE(t >= 0 && t < threads && i >= 0 && i < perThread && (kind == 'i' || kind == 'd') &&
+                static_cast<size_t>(used) == msg.size())
+        << msg;
+    ASSERT_EQ(++seen[t][i * 2 + (kind == 'd')], 1) << msg;
+  }
+  for (int t = 0; t < threads; ++t) {
+    for (int i = 0; i < perThread; ++i)
+      ASSERT_EQ(seen[t][i * 2], 1) << "missing t" << t << " " << i;
+  }
+}
+
+// A writer blocked in write(2) on a pipe nobody reads holds up a close, which
+// sleeps meanwhile and completes once the pipe is drained.
+TEST_F(OMLogTest, CloseSleepsWhileAWriterIsBlocked) {
+  const std::string fifo = m_dir + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  OMLog::CreateDstFile(fifo.c_str());
+  ASSERT_NE(OMLog::_File, nullptr);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(filler, 0);
+  // Full to the last byte: writes of a page, then of one byte, until refused.
+  const std::string block(4096, 'f');
+  size_t filled = 0;
+  for (size_t size : {block.size(), size_t{1}}) {
+    for (ssize_t n = 0; (n = write(filler, block.data(), size)) > 0;)
+      filled += static_cast<size_t>(n);
+    EXPECT_EQ(errno, EAGAIN);
+  }
+  close(filler);
+
+  std::atomic<pid_t> writerTid{0};
+  std::thread writer([&] {
+    writerTid = ThreadId();
+    OM_LOGI("blocked line");
+  });
+  EXPECT_TRUE(WaitFor([&] { return writerTid != 0 && ThreadState(writerTid) == 'S'; }))
+      << "the writer never blocked";
+
+  using Clock = std::chrono::steady_clock;
+  std::atomic<pid_t> closerTid{0};
+  std::atomic<bool> closed{false};
+  Clock::duration closeWall{};
+  double closeCpuMs = 0;
+  std::thread closer([&] {
+    closerTid = ThreadId();
+    timespec cpu0 = {};
+    timespec cpu1 = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    const auto t0 = Clock::now();
+    OMLog::CloseDstFile();
+    closeWall = Clock::now() - t0;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    closeCpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+    closed = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return closerTid != 0 && ThreadState(closerTid) == 'S'; }))
+      << "the closing thread never slept while waiting for the writer";
+  // The time the writer stays blocked, which the close waits through.
+  const auto hold = std::chrono::milliseconds(300);
+  std::this_thread::sleep_for(hold);
+  EXPECT_FALSE(closed) << "closed while a line was still being written";
+
+  fcntl(reader, F_SETFL, 0);
+  std::string drained;
+  char buf[65536];
+  for (ssize_t n = 0; (n = read(reader, buf, sizeof(buf))) > 0;)
+    drained.append(buf, static_cast<size_t>(n));
+  close(reader);
+  writer.join();
+  closer.join();
+
+  EXPECT_GE(closeWall, hold);
+  EXPECT_LT(closeCpuMs, 30.0) << "the closing thread spent CPU time while waiting";
+  // The opening line, the bytes that filled the pipe, the blocked line, the close.
+  const size_t opened = drained.find('\n') + 1;
+  EXPECT_EQ(Message(drained.substr(0, opened)),
+            "[CreateDstFile] internal, opened file: " + fifo + "\n");
+  ASSERT_EQ(drained.substr(opened, filled), std::string(filled, 'f'));
+  const auto lines = SplitLines(drained.substr(opened + filled));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Message(lines[0]), "blocked line");
+  EXPECT_EQ(Message(lines[1]), "+CloseDstFile");
 }
 
 TEST(GetLocalTimeWithMsTest, FormatsDateTimeAndMilliseconds) {

@@ -147,6 +147,31 @@ TEST(PngTextTest, EveryColourAndAlphaTurnsBackRoundedToNearest) {
   EXPECT_TRUE(atDefaults.rgba == expected);
 }
 
+TEST(PngTextTest, OneTranslucentPixelInAnOpaqueRowIsTurnedBack) {
+  // Rows of 7 opaque pixels but one of alpha 128 at the start, in the middle
+  // or last (after the pairs of pixels).
+  for (int at : {0, 3, 6}) {
+    std::vector<unsigned char> rgba;
+    std::vector<unsigned char> expected;
+    for (int x = 0; x < 7; ++x) {
+      const unsigned char c = static_cast<unsigned char>(8 * x + 5);
+      const bool translucent = x == at;
+      rgba.insert(rgba.end(),
+                  {c, static_cast<unsigned char>(c + 1), static_cast<unsigned char>(c + 2),
+                   static_cast<unsigned char>(translucent ? 128 : 255)});
+      const int scale = translucent ? 2 : 1;  // (c * 255 + 64) / 128 is 2c for c up to 64
+      expected.insert(expected.end(), {static_cast<unsigned char>(c * scale),
+                                       static_cast<unsigned char>((c + 1) * scale),
+                                       static_cast<unsigned char>((c + 2) * scale),
+                                       static_cast<unsigned char>(translucent ? 128 : 255)});
+    }
+    std::vector<unsigned char> bgra(rgba);
+    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    EXPECT_EQ(DecodePngText(rgba2Image(rgba.data(), rgba.size(), 7, 1)).rgba, expected) << at;
+    EXPECT_EQ(DecodePngText(argb2Image(bgra.data(), bgra.size(), 7, 1)).rgba, expected) << at;
+  }
+}
+
 TEST(PngTextTest, TransparentBufferGivesTransparentImageOfSameSize) {
   std::vector<unsigned char> pixels(5 * 3 * 4, 0);
   for (size_t i = 0; i < pixels.size(); i += 4) {
