@@ -117,7 +117,7 @@ async function settle(events, { afterMs, room, timeoutMs = 10000 } = {}) {
   }
 }
 
-// Lets queued deliveries run.
+// Lets queued deliveries run for a fixed time; settle() waits for them instead.
 const drain = async (ms = 30) => {
   await tick(ms);
   await new Promise((resolve) => setImmediate(resolve));
