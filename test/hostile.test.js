@@ -283,6 +283,26 @@ test('public stream video past any frame is cut: sides to 4096, a frame a millis
   }
 });
 
+test('scripted answers and screen source numbers past int are cut to its range', () => {
+  const r = runNode(`
+    const host = h.createEngine({ screen_sources: [{ type: 0, source_id: 7, source_name: 's',
+      x: 1e300, y: -1e300, width: 1e300, height: 1e20 }] });
+    h.driver.script('startNetworkDetection', 1e300);
+    const answers = [host.video.startNetworkDetection(true, 100, false, 100)];
+    h.driver.script('startNetworkDetection', -1e300);
+    answers.push(host.video.startNetworkDetection(true, 100, false, 100));
+    h.driver.script('startNetworkDetection', 4294967297);
+    answers.push(host.video.startNetworkDetection(true, 100, false, 100));
+    const list = host.video.getScreenCaptureSourceList();
+    console.log(JSON.stringify({ answers, region: list[0] && list[0].region_rect }));
+    process.exit(0);`);
+  assert.equal(r.status, 0, r.stderr);
+  const out = JSON.parse(r.stdout.trim().split('\n').pop());
+  // Whole numbers keep their low 32 bits, as the cast always gave.
+  assert.deepEqual(out.answers, [INT_MAX, -INT_MAX - 1, 1]);
+  assert.deepEqual(out.region, { x: INT_MAX, y: -INT_MAX - 1, width: INT_MAX, height: INT_MAX });
+});
+
 test('a 50 MB string at every argument place answers without a crash', () => {
   const big = 'x'.repeat(50 * 1024 * 1024);
   const room = new sdk.pmRTCRoom('big', () => {});

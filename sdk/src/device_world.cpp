@@ -32,7 +32,7 @@ bool scriptedCall(const char* op, json args, int* answer) {
   journalRecord(op, std::move(args));
   json v;
   if (!scriptGet(op, &v) || !v.is_number()) return false;
-  *answer = v.get<int>();
+  *answer = intOf(v);
   return true;
 }
 

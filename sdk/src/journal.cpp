@@ -67,7 +67,7 @@ bool scriptGet(const std::string& op, json* out) {
 
 int scriptInt(const std::string& op, int fallback) {
   json v;
-  return scriptGet(op, &v) && v.is_number() ? v.get<int>() : fallback;
+  return scriptGet(op, &v) && v.is_number() ? intOf(v) : fallback;
 }
 
 int64_t scriptInt64(const std::string& op, int64_t fallback) {

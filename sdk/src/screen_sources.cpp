@@ -111,7 +111,7 @@ bool scripted(const char* op, PictureSpec* spec) {
   if (v.is_null()) return false;
   if (!v.is_object()) return true;
   auto num = [&](const char* key, int* out) {
-    if (v.contains(key) && v[key].is_number()) *out = v[key].get<int>();
+    if (v.contains(key) && v[key].is_number()) *out = intOf(v[key]);
   };
   num("format", &spec->format);
   num("width", &spec->width);
@@ -240,7 +240,7 @@ std::optional<std::string> optionalText(const json& obj, const char* key, const 
 }
 
 int intKey(const json& obj, const char* key, int fallback) {
-  return obj.contains(key) && obj[key].is_number() ? obj[key].get<int>() : fallback;
+  return obj.contains(key) && obj[key].is_number() ? intOf(obj[key]) : fallback;
 }
 
 }  // namespace

@@ -85,6 +85,15 @@ inline int clampToInt(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
 
+// A JSON number as int: whole numbers keep their low 32 bits, as a cast
+// would; fractions and huge values are cut to the range of int, NaN gives 0.
+inline int intOf(const json& v) {
+  if (!v.is_number_float()) return static_cast<int>(v.get<int64_t>());
+  double d = v.get<double>();
+  if (!(d == d)) return 0;
+  return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : static_cast<int>(d);
+}
+
 // Journal of every operation the module calls, with deep copies of its arguments.
 PELMORA_RTC_API void journalRecord(const std::string& op, json args);
 PELMORA_RTC_API std::string journalDump();
