@@ -13,6 +13,8 @@ const ts = require('typescript');
 const root = path.join(__dirname, '..');
 
 test('the TypeScript call compiles strictly and runs from join to leave', () => {
+  const nodeTypes = path.join(root, 'node_modules', '@types', 'node');
+  assert.ok(fs.existsSync(nodeTypes), '@types/node is not installed: run npm ci');
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'pelmora-ts-example-'));
   const program = ts.createProgram([path.join(root, 'examples', 'call.ts')], {
     strict: true,
@@ -20,7 +22,7 @@ test('the TypeScript call compiles strictly and runs from join to leave', () => 
     module: ts.ModuleKind.CommonJS,
     lib: ['lib.es2020.d.ts'],
     types: ['node'],
-    typeRoots: [path.join(root, 'node_modules', '@types')],
+    typeRoots: [path.dirname(nodeTypes)],
     baseUrl: root,
     paths: { pelmora_meeting_sdk: ['.'] },
     outDir: out,
