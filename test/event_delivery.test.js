@@ -193,17 +193,21 @@ test('8 threads at once: every event exactly once, the log in whole lines', () =
     for (const u of users) {
       assert.strictEqual(got.filter((e) => e.Object.user_id === u).length, 8 * repeat, u);
     }
+    // Every line whole; three of them for each event. Other lines (an object
+    // of an earlier test collected meanwhile) are not counted.
     const lines = logLines(dir).slice(before);
-    assert.strictEqual(lines.length, 3 * total);
     const messages = [
       /^TavroRTCVideo::onUserStartAudioCapture user_id=u\d$/,
       /^onUserStartAudioCapture, \+callback$/,
       /^\[onUserStartAudioCapture\], -callback$/,
     ];
-    for (const l of lines) {
-      const m = PREFIX.exec(l);
-      assert.ok(m && messages.some((p) => p.test(l.slice(m[0].length))), l);
+    for (const l of lines) assert.ok(PREFIX.test(l), `whole line: ${l}`);
+    const own = lines.filter((l) => /onUserStartAudioCapture/.test(l));
+    for (const l of own) {
+      const text = l.slice(PREFIX.exec(l)[0].length);
+      assert.ok(messages.some((p) => p.test(text)), l);
     }
+    assert.strictEqual(own.length, 3 * total, lines.filter((l) => !own.includes(l)).join('\n'));
   }));
 
 test('the stand-in reports connecting, connected, and onSysStats as often as asked', async () => {
