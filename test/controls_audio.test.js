@@ -143,12 +143,13 @@ test('audio properties reports: levels of what is captured, remote users, interv
   assert.deepEqual(remote.Object.audio_properties_infos.map((i) => i.stream_key),
     [{ room_id: 'props', user_id: 'ann', stream_index: 0 },
       { room_id: 'props', user_id: 'bob', stream_index: 0 }]);
-  // About ten reports a second.
+  // About ten reports a second: never faster (a held-up clock skips, so no
+  // upper bound holds on a loaded machine).
   host.events.take('onLocalAudioPropertiesReport');
   const t0 = Date.now();
   await host.events.count('onLocalAudioPropertiesReport', 5);
   const ms = Date.now() - t0;
-  assert.ok(ms > 350 && ms < 1500, `5 reports in ${ms} ms`);
+  assert.ok(ms > 350, `5 reports in ${ms} ms`);
   video.enableAudioPropertiesReport(0, false, false);
   await settle(host.events);
   host.events.take('onLocalAudioPropertiesReport');

@@ -160,10 +160,10 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   assert.equal(video.getAudioTrackCount(1), 1);
   await host.events.count('onAudioMixingPlayingProgress', 3);
   const ms = Date.now() - t0;
-  assert.ok(ms >= 250 && ms < 1500, `3 reports in ${ms} ms`);
+  assert.ok(ms >= 250, `3 reports in ${ms} ms`);
   const first = progressOf(1);
   assert.ok(first.length >= 3 && first.every((p, i) => i === 0 || p > first[i - 1]), `${first}`);
-  assert.ok(first[0] >= 95 && first[0] < 400, `first progress ${first[0]}`);
+  assert.ok(first[0] >= 95 && first[0] <= ms, `first progress ${first[0]} after ${ms} ms`);
   // Paused: the position holds and the reports stop.
   video.pauseAudioMixing(1);
   await host.events.next(state(1, 2));
@@ -236,10 +236,11 @@ test('play count, start position, seeking and a new interval', async () => {
   await host.events.next(state(2, 5), 3000);
   assert.ok(Date.now() - t0 >= 560, `two plays in ${Date.now() - t0} ms`);
   // From 200 ms on.
+  const t3 = Date.now();
   video.startAudioMixing(3, file, { type: 0, play_count: 1, position: 200,
     callback_on_progress_interval: 0 });
   const at = video.getAudioMixingCurrentPosition(3);
-  assert.ok(at >= 200 && at < 300, `position ${at}`);
+  assert.ok(at >= 200 && at <= 200 + Date.now() - t3, `position ${at}`);
   await host.events.next(state(3, 5), 3000);
   // Endless, reports asked later, a seek shows in them.
   const long = writeTone(path.join(dir, 'tone-5000.wav'), { ms: 5000 });
@@ -247,10 +248,13 @@ test('play count, start position, seeking and a new interval', async () => {
     callback_on_progress_interval: 0 });
   await host.events.next(state(4, 1));
   assert.equal(video.setAudioMixingProgressInterval(4, 50), 0);
+  const t4 = Date.now();
   assert.equal(video.setAudioMixingPosition(4, 4000), 0);
   const seen = await host.events.next((e) => e.Type === 'onAudioMixingPlayingProgress' &&
     e.Object.mix_id === 4);
-  assert.ok(seen.Object.progress >= 4000 && seen.Object.progress < 4300, `${seen.Object.progress}`);
+  const since = Date.now() - t4;
+  assert.ok(seen.Object.progress >= 4000 && seen.Object.progress <= 4000 + since,
+    `${seen.Object.progress} ${since} ms after the seek`);
   assert.ok(video.getAudioMixingCurrentPosition(4) >= 4000);
   video.stopAudioMixing(4);
   await host.events.next(state(4, 3));

@@ -39,7 +39,9 @@ class EventQueue {
   }
 
   // The first event of type (or matching a predicate) not yet taken, waiting for it.
-  next(type, timeoutMs = 3000) {
+  // Deadlines here are long: they only end a wait that failed, so a loaded
+  // machine does not trip them.
+  next(type, timeoutMs = 10000) {
     const match = typeof type === 'function' ? type : (e) => e.Type === type;
     const i = this.events.findIndex(match);
     if (i >= 0) return Promise.resolve(this.events.splice(i, 1)[0]);
@@ -61,7 +63,7 @@ class EventQueue {
   }
 
   // Waits until count events of type arrived (without taking them).
-  async count(type, count, timeoutMs = 5000) {
+  async count(type, count, timeoutMs = 15000) {
     const n = () => this.events.filter((e) => e.Type === type).length;
     if (!(await until(() => n() >= count, timeoutMs))) {
       throw new Error(`${n()} of ${count} ${type} events`);
@@ -79,7 +81,7 @@ class EventQueue {
 const tick = (ms = 0) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits until done() holds, checking every few ms; false after timeoutMs.
-async function until(done, timeoutMs = 5000) {
+async function until(done, timeoutMs = 15000) {
   const end = Date.now() + timeoutMs;
   while (!done()) {
     if (Date.now() > end) return false;
@@ -116,12 +118,6 @@ async function settle(events, { afterMs, room, timeoutMs = 10000 } = {}) {
     throw new Error(`settle: marker ${code} did not arrive in ${timeoutMs} ms`);
   }
 }
-
-// Lets queued deliveries run for a fixed time; settle() waits for them instead.
-const drain = async (ms = 30) => {
-  await tick(ms);
-  await new Promise((resolve) => setImmediate(resolve));
-};
 
 function tempDir(name = 'pmrtc') {
   return fs.mkdtempSync(path.join(os.tmpdir(), `${name}-`));
@@ -318,7 +314,6 @@ module.exports = {
   buildDir,
   EventQueue,
   tick,
-  drain,
   tempDir,
   logText,
   logLines,
