@@ -34,4 +34,4 @@ async function run(sdk, { logDir } = {}) {
   await wait(50);
 }
 
-module.exports = { run };
+require('./lib/section')(module, run);

@@ -58,14 +58,4 @@ async function run(sdk, { logDir } = {}) {
   console.log(`destroyRTCVideo: ${video.destroyRTCVideo()}`);
 }
 
-module.exports = { run };
-
-if (require.main === module) {
-  run(require('..')).then(
-    () => process.exit(0),
-    (err) => {
-      console.error(err);
-      process.exit(1);
-    },
-  );
-}
+require('./lib/section')(module, run);

@@ -86,4 +86,4 @@ async function run(sdk, { logDir } = {}) {
   fs.rmSync(dir, { recursive: true, force: true });
 }
 
-module.exports = { run };
+require('./lib/section')(module, run);
