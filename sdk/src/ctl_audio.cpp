@@ -88,15 +88,7 @@ double StandInVideo::captureMicrophone(StandInAudioFrame& frame, int ms, double*
   // The capture volume (percent) and the device's volume (100: as it is).
   double gain =
       on && !device.mute && !device.id.empty() ? volume / 100.0 * device.volume / 100.0 : 0;
-  double sum = 0;
-  auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
-  size_t count = static_cast<size_t>(frame.m_size) / 2;
-  for (size_t i = 0; i < count; ++i) {
-    double v = std::max(-32768.0, std::min(32767.0, samples[i] * gain));
-    samples[i] = static_cast<int16_t>(v);
-    sum += (v / 32768) * (v / 32768);
-  }
-  return count ? std::sqrt(sum / static_cast<double>(count)) : 0;
+  return scaleSamples(frame, gain);
 }
 
 namespace {

@@ -152,6 +152,18 @@ void fillTone(StandInAudioFrame& frame, int ms, double hz, double* phase) {
   *phase = std::fmod(*phase, kTwoPi);
 }
 
+double scaleSamples(StandInAudioFrame& frame, double gain) {
+  double sum = 0;
+  auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
+  size_t count = static_cast<size_t>(frame.m_size) / 2;
+  for (size_t i = 0; i < count; ++i) {
+    double v = std::clamp(samples[i] * gain, -32768.0, 32767.0);
+    samples[i] = static_cast<int16_t>(v);
+    sum += (v / 32768) * (v / 32768);
+  }
+  return count ? std::sqrt(sum / static_cast<double>(count)) : 0;
+}
+
 // Public-stream sinks: a sink is busy while one of its calls runs, and taking
 // it away waits for those calls.
 int StandInVideo::setPublicStreamVideoSink(const char* stream_id, tavrortc::IVideoSink* sink,

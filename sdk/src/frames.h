@@ -99,5 +99,7 @@ int clampChannels(int channels);
 
 // 16-bit samples of a sine tone, `ms` long, continuing from *phase.
 PELMORA_RTC_API void fillTone(StandInAudioFrame& frame, int ms, double hz, double* phase);
+// The frame's samples times gain, cut to 16 bits; answers their RMS, 0 to 1.
+PELMORA_RTC_API double scaleSamples(StandInAudioFrame& frame, double gain);
 
 }  // namespace standin

@@ -350,10 +350,7 @@ void RemoteSide::audioTick(const SubKey& key, const Tick& t, int64_t n) {
   frame.m_channels = p->spec.channels;
   frame.m_renderTimeMs = s.audioStartMs + n * kAudioFrameMs;
   fillTone(frame, kAudioFrameMs, toneHz(p->seed), &s.phase);
-  auto* samples = reinterpret_cast<int16_t*>(frame.m_samples.data());
-  for (size_t i = 0; i < frame.m_samples.size() / 2; ++i) {
-    samples[i] = static_cast<int16_t>(std::clamp(samples[i] * volume / 100, -32768, 32767));
-  }
+  scaleSamples(frame, volume / 100.0);
   if (l.audio) l.audio->onRemoteUserAudioFrame(k, frame);
   frame.scribble();
 }

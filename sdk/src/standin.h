@@ -65,9 +65,7 @@ inline int positiveInt(const json& obj, const char* key, int fallback) {
 // A report interval of the parameter text in ms (1 to an hour), or 0 when it
 // asks for none.
 inline int intervalMs(const json& params, const char* key) {
-  const json& v = params.value(key, json());
-  if (!v.is_number() || v.get<double>() < 1) return 0;
-  return v.get<double>() > 3600000 ? 3600000 : static_cast<int>(v.get<double>());
+  return boundedKey(params, key, 0, 1, 3600000);
 }
 
 // The next time a clock of the given period is due after the tick that was due
