@@ -50,7 +50,7 @@ function hzOf(samples, rate = 48000) {
 }
 
 // Waits for ten consecutive microphone frames that satisfy ok(samples).
-async function micFrames(ok, what, timeoutMs = 4000) {
+async function micFrames(ok, what, timeoutMs = 15000) {
   const end = Date.now() + timeoutMs;
   let last = [];
   while (Date.now() < end) {

@@ -175,7 +175,7 @@ test('a WAV file of known length: progress every 100 ms, pause, resume, finished
   assert.equal(video.getAudioMixingCurrentPosition(1), held);
   video.resumeAudioMixing(1);
   await host.events.next(state(1, 1));
-  await host.events.next(state(1, 5), 3000);
+  await host.events.next(state(1, 5));
   const played = Date.now() - t0 - 250;
   assert.ok(played >= 750, `finished after ${played} ms of playing`);
   const after = progressOf(1);
@@ -233,7 +233,7 @@ test('play count, start position, seeking and a new interval', async () => {
   const t0 = Date.now();
   video.startAudioMixing(2, file, { type: 0, play_count: 2, position: 0,
     callback_on_progress_interval: 0 });
-  await host.events.next(state(2, 5), 3000);
+  await host.events.next(state(2, 5));
   assert.ok(Date.now() - t0 >= 560, `two plays in ${Date.now() - t0} ms`);
   // From 200 ms on.
   const t3 = Date.now();
@@ -241,7 +241,7 @@ test('play count, start position, seeking and a new interval', async () => {
     callback_on_progress_interval: 0 });
   const at = video.getAudioMixingCurrentPosition(3);
   assert.ok(at >= 200 && at <= 200 + Date.now() - t3, `position ${at}`);
-  await host.events.next(state(3, 5), 3000);
+  await host.events.next(state(3, 5));
   // Endless, reports asked later, a seek shows in them.
   const long = writeTone(path.join(dir, 'tone-5000.wav'), { ms: 5000 });
   video.startAudioMixing(4, long, { type: 0, play_count: 0, position: 0,

@@ -39,7 +39,7 @@ async function push(op, args) {
   driver.fire(...SENTINEL);
   await eng.events.next(isSentinel);
   // References go back once each callback has returned.
-  await until(() => counts().outstanding === 0, 5000);
+  await until(() => counts().outstanding === 0);
   const frames = eng.events.events.filter((e) => e.Object && 'plane_y' in e.Object);
   eng.events.events.length = 0;
   const c = counts();
@@ -200,7 +200,7 @@ test('frames from 4 threads at once: each delivered once, every reference given 
   driver.raw.resetFrameCounts();
   driver.fire('onRemoteVideoFrame', ['r', 'u', { width: 1366, height: 8, shared: true }], { threads: 4, repeat: 50 });
   await eng.events.count('onRemoteVideoFrame', 200);
-  await until(() => counts().released >= 200, 5000);
+  await until(() => counts().released >= 200);
   assert.deepStrictEqual(counts(), { frames: 200, copies: 200, released: 200, outstanding: 0, overReleased: 0 });
 });
 

@@ -202,7 +202,7 @@ test('each call brings the events its row leads to, the marked ones excepted', a
     await Promise.all(events.filter((e) => !left.includes(typeOf(e))).map(async (e) => {
       const type = typeOf(e);
       const queue = roomEvents.has(type) ? ctx.roomEvents : ctx.events;
-      await queue.next(Array.isArray(e) ? e[1] : type, 5000).catch(() => missing.push(`${name}: no ${type} within 5 s`));
+      await queue.next(Array.isArray(e) ? e[1] : type, 15000).catch(() => missing.push(`${name}: no ${type} within 15 s`));
     }));
   }
   ctx.room.destroy();

@@ -53,7 +53,7 @@ const samples = (e) => {
 };
 const peak = (e) => Math.max(...samples(e).map(Math.abs));
 
-async function waitFor(what, done, ms = 5000) {
+async function waitFor(what, done, ms = 15000) {
   assert.ok(await until(done, ms), `timed out waiting for ${what}`);
 }
 

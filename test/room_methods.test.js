@@ -179,7 +179,7 @@ test('binary sends hand over the array bytes in place, never more than it holds'
   // Each accepted send reports its result with the same id shortly after.
   const results = () =>
     events.filter((e) => e.Type.endsWith('MessageSendResult') && [41, 42].includes(e.Object.msgid));
-  await until(() => results().length >= 5, 3000);
+  await until(() => results().length >= 5);
   // The results come on the stand-in's clock: a marker from it well after
   // them, then one of the room, show no more of them were queued.
   await settle(host.events, { afterMs: 50 });

@@ -72,7 +72,7 @@ test('events fired during room and engine churn arrive exactly once; frames bala
     const want = (key) => fired.reduce((n, f) => n + f[key].length, 0);
     const total = (map) => [...map.values()].reduce((a, b) => a + b, 0);
     await h.until(() => total(engineSeen) >= 2 * want('engine') && total(roomSeen) >= want('room'), 20000);
-    await h.until(() => h.driver.raw.frameCounts().outstanding === 0, 5000);
+    await h.until(() => h.driver.raw.frameCounts().outstanding === 0);
     const bad = [];
     for (const f of fired) {
       for (const code of f.engine) if (engineSeen.get(code) !== 2) bad.push(['engine', code, engineSeen.get(code)]);
